@@ -1,0 +1,17 @@
+// The options "/s" (slot), "/t" (pause in ms) and "/c" (cycles).
+#pragma once
+
+#include <cstdint>
+
+#include "run_settings.h"
+
+namespace portpoll {
+
+// Ends the process with exit code 1 on a slot number of kMaxDevices or more.
+RunSettings ParseCommandLine(int argc, wchar_t** argv);
+
+// The signed decimal number at the start of text, after white space, in any
+// of the Unicode decimal digit blocks; clamped to 32 bits, 0 without digits.
+std::int32_t ReadNumber(const wchar_t* text);
+
+}  // namespace portpoll

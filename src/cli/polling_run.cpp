@@ -1,0 +1,72 @@
+#include "polling_run.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+#include "device_link.h"
+#include "device_path_list.h"
+#include "hid_platform.h"
+#include "poll_command.h"
+#include "text_output.h"
+
+namespace portpoll {
+namespace {
+
+constexpr int kExitMissingUnit = 1;
+constexpr int kExitCommunication = 2;
+
+[[noreturn]] void ExitNotFound() {
+  if (WriteText(L"USB-IO2が見つかりません")) WriteText(L"\n");
+  std::exit(kExitMissingUnit);
+}
+
+// Polls with the units in the list; failures end the process at once and
+// leave what is held to the operating system.
+void Poll(const RunSettings& settings, DevicePathList& list,
+          DeviceLink (&links)[kMaxDevices]) {
+  const std::int32_t deviceCount = FindDevices(list);
+  if (deviceCount == 0 || deviceCount < settings.highestSlot + 1) ExitNotFound();
+  WriteText(L"USB-IO2の接続数 %i個\n", deviceCount);
+
+  const int slots = std::min<std::int32_t>(deviceCount, kMaxDevices);
+  DevicePathNode* node = list.head;
+  for (int slot = 0; slot < slots; ++slot, node = node->next) {
+    if (settings.selected[slot] && !links[slot].Open(node->path.c_str())) {
+      ExitNotFound();
+    }
+  }
+
+  std::uint8_t command[kPayloadSize] = {};
+  std::uint8_t reply[kPayloadSize] = {};
+  for (std::int32_t cycle = 0; cycle < settings.cycles; ++cycle) {
+    for (int slot = 0; slot < slots; ++slot) {
+      if (!settings.selected[slot]) continue;
+      SetPollCommand(command);
+      if (!links[slot].Exchange(command, reply)) {
+        WriteText(L"USB-IO2(%i)と通信中にエラーが発生しました\n", slot);
+        std::exit(kExitCommunication);
+      }
+      WriteText(L"%i,%i,%02x,%02x\n", cycle, slot, reply[1], reply[2]);
+    }
+    if (settings.intervalMs > 0) Sleep(static_cast<DWORD>(settings.intervalMs));
+  }
+
+  for (int slot = 0; slot < slots; ++slot) {
+    if (settings.selected[slot]) links[slot].Close();
+  }
+}
+
+}  // namespace
+
+void RunPolling(const RunSettings& settings) {
+  {
+    DevicePathList list;
+    // Declared after the list, so destroyed before it, slot 3 first.
+    DeviceLink links[kMaxDevices];
+    Poll(settings, list, links);
+  }
+  std::exit(0);
+}
+
+}  // namespace portpoll

@@ -1,0 +1,40 @@
+#include "text_output.h"
+
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cwchar>
+
+namespace portpoll {
+namespace {
+
+// Longer than any text of the program.
+constexpr std::size_t kMaxTextLength = 256;
+
+}  // namespace
+
+bool WriteText(const wchar_t* format, ...) {
+  wchar_t text[kMaxTextLength];
+  std::va_list arguments;
+  va_start(arguments, format);
+  const int length = std::vswprintf(text, kMaxTextLength, format, arguments);
+  va_end(arguments);
+  if (length < 0) return false;
+
+  char bytes[kMaxTextLength * MB_LEN_MAX];
+  std::size_t used = 0;
+  std::mbstate_t state{};
+  bool complete = true;
+  for (int i = 0; i < length; ++i) {
+    const std::size_t size = std::wcrtomb(bytes + used, text[i], &state);
+    if (size == static_cast<std::size_t>(-1)) {
+      complete = false;
+      break;
+    }
+    used += size;
+  }
+  std::fwrite(bytes, 1, used, stdout);
+  return complete;
+}
+
+}  // namespace portpoll

@@ -1,0 +1,42 @@
+// One open unit: its handle, its report lengths and the two report buffers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "hid_platform.h"
+
+namespace portpoll {
+
+// The body of a command or a reply; a report adds the report-ID byte.
+constexpr std::size_t kPayloadSize = 64;
+constexpr std::size_t kReportSize = kPayloadSize + 1;
+// Reply payload byte that carries the command's echo byte back.
+constexpr std::size_t kEchoByte = kPayloadSize - 1;
+
+class DeviceLink {
+ public:
+  DeviceLink() = default;
+  DeviceLink(const DeviceLink&) = delete;
+  DeviceLink& operator=(const DeviceLink&) = delete;
+  ~DeviceLink();
+
+  // False when the unit cannot be opened or declares reports that cannot
+  // carry a payload; the link then holds nothing.
+  bool Open(const wchar_t* path);
+  // Sends one command and waits for the report that echoes it. On failure
+  // the reply is left as it was and the link stays open.
+  bool Exchange(const std::uint8_t (&command)[kPayloadSize],
+                std::uint8_t (&reply)[kPayloadSize]);
+  void Close();
+
+ private:
+  HANDLE handle = nullptr;
+  PHIDP_PREPARSED_DATA preparsed = nullptr;
+  HIDP_CAPS caps{};
+  std::unique_ptr<std::uint8_t[]> outReport;
+  std::unique_ptr<std::uint8_t[]> inReport;
+};
+
+}  // namespace portpoll

@@ -1,0 +1,15 @@
+// The one command the program sends: it asks a unit for its port levels.
+#pragma once
+
+#include <cstdint>
+
+#include "device_link.h"
+
+namespace portpoll {
+
+constexpr std::uint8_t kPollCommand = 0x20;
+
+// Sets the poll command's bytes; the others keep what the buffer held.
+void SetPollCommand(std::uint8_t (&command)[kPayloadSize]);
+
+}  // namespace portpoll

@@ -1,0 +1,133 @@
+#include "scenario.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <sstream>
+#include <vector>
+
+namespace sim {
+
+const char kDefaultScenario[] = "unit ports=01,a0; unit product=0121 ports=80,3c";
+
+namespace {
+
+bool ReadUnsigned(const std::string& text, int base, unsigned long max,
+                  unsigned long& value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  value = std::strtoul(text.c_str(), &end, base);
+  return errno == 0 && *end == '\0' && text[0] != '-' && value <= max;
+}
+
+template <typename Number>
+bool Read(const std::string& text, int base, unsigned long max, Number& out) {
+  unsigned long value;
+  if (!ReadUnsigned(text, base, max, value)) return false;
+  out = static_cast<Number>(value);
+  return true;
+}
+
+bool ReadFault(const std::string& value, UnitSpec& spec) {
+  const std::size_t at = value.find('@');
+  if (at == std::string::npos || !Read(value.substr(at + 1), 10, 1000000000, spec.faultAtExchange) ||
+      spec.faultAtExchange == 0) {
+    return false;
+  }
+  const std::string kind = value.substr(0, at);
+  if (kind == "write") spec.fault = ExchangeFault::kWriteFails;
+  else if (kind == "short-write") spec.fault = ExchangeFault::kShortWrite;
+  else if (kind == "read") spec.fault = ExchangeFault::kReadFails;
+  else if (kind == "short-report") spec.fault = ExchangeFault::kShortReport;
+  else if (kind == "gone") spec.fault = ExchangeFault::kGone;
+  else return false;
+  return true;
+}
+
+bool ReadOption(const std::string& word, UnitSpec& spec) {
+  const std::size_t equals = word.find('=');
+  if (equals == std::string::npos) return false;
+  const std::string key = word.substr(0, equals);
+  const std::string value = word.substr(equals + 1);
+  if (key == "product") return Read(value, 16, 0xFFFF, spec.productId);
+  if (key == "in") return Read(value, 10, 0xFFFF, spec.inputLength);
+  if (key == "out") return Read(value, 10, 0xFFFF, spec.outputLength);
+  if (key == "stale") return Read(value, 10, 1000, spec.staleReports);
+  if (key == "fault") return ReadFault(value, spec);
+  if (key == "ports") {
+    const std::size_t comma = value.find(',');
+    return comma != std::string::npos && Read(value.substr(0, comma), 16, 0xFF, spec.ports[0]) &&
+           Read(value.substr(comma + 1), 16, 0xFF, spec.ports[1]);
+  }
+  if (key == "open") {
+    if (value == "discovery") spec.openFault = OpenFault::kAtDiscovery;
+    else if (value == "run") spec.openFault = OpenFault::kAtRun;
+    else if (value == "always") spec.openFault = OpenFault::kAlways;
+    else return false;
+    return true;
+  }
+  if (key == "detail") {
+    if (value == "fail") {
+      spec.detail = standin::DetailAnswer::kFails;
+      return true;
+    }
+    spec.detail = standin::DetailAnswer::kReportsSize;
+    return value.rfind("size:", 0) == 0 &&
+           Read(value.substr(5), 10, 0xFFFFFFFF, spec.reportedDetailSize);
+  }
+  const bool fails = value == "fail";
+  if (key == "attributes") return (spec.attributesFail = fails);
+  if (key == "preparsed") return (spec.preparsedFails = fails);
+  if (key == "caps") return (spec.capsFail = fails);
+  return false;
+}
+
+bool ReadInterface(const std::string& entry, SimHost& host, std::string& error) {
+  std::istringstream words(entry);
+  std::string kind;
+  if (!(words >> kind)) return true;
+  if (kind == "no-interface-set") {
+    host.FailListing();
+    return true;
+  }
+  UnitSpec spec;
+  std::string word;
+  if (kind == "device") {
+    const bool named = words >> word && word.size() == 9 && word[4] == ':' &&
+                       Read(word.substr(0, 4), 16, 0xFFFF, spec.vendorId) &&
+                       Read(word.substr(5), 16, 0xFFFF, spec.productId);
+    if (!named) {
+      error = "device " + word;
+      return false;
+    }
+  } else if (kind != "unit") {
+    error = kind;
+    return false;
+  }
+  while (words >> word) {
+    if (!ReadOption(word, spec)) {
+      error = word;
+      return false;
+    }
+  }
+  host.Add(spec);
+  return true;
+}
+
+}  // namespace
+
+bool LoadScenario(const std::string& text, SimHost& host, std::string& error) {
+  std::string entry;
+  for (char c : text + "\n") {
+    if (c == '\n' || c == ';') {
+      const std::size_t comment = entry.find('#');
+      if (!ReadInterface(entry.substr(0, comment), host, error)) return false;
+      entry.clear();
+    } else {
+      entry.push_back(c);
+    }
+  }
+  return true;
+}
+
+}  // namespace sim

@@ -1,0 +1,27 @@
+// The scenario text that sets up portpoll-sim's simulated interfaces.
+//
+// One interface per line or per ';', with options after it:
+//   unit [product=0121] [ports=HH,HH] [in=N] [out=N] [stale=N]
+//        [open=discovery|run|always] [attributes=fail] [preparsed=fail]
+//        [caps=fail] [detail=fail|size:N]
+//        [fault=write|short-write|read|short-report|gone@N]
+//   device VVVV:PPPP [options as for unit]
+//   no-interface-set
+// "unit" is vendor 1352, product 0120; numbers in hexadecimal are IDs and
+// ports, the others decimal. '#' starts a comment.
+#pragma once
+
+#include <string>
+
+#include "sim_host.h"
+
+namespace sim {
+
+// The scenario used when none is given: two units.
+extern const char kDefaultScenario[];
+
+// Adds the scenario's interfaces to host; on a fault, false with the
+// offending word in error.
+bool LoadScenario(const std::string& text, SimHost& host, std::string& error);
+
+}  // namespace sim

@@ -1,0 +1,160 @@
+#include "sim_host.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cwchar>
+
+#include "hid_platform.h"
+
+namespace sim {
+namespace {
+
+constexpr std::uint8_t kPollCommand = 0x20;
+constexpr std::size_t kEchoIndex = 64;
+
+// A vendor-page application collection with 8-bit input and output fields
+// sized so that each report, with its ID byte, has the given length.
+std::vector<std::uint8_t> Descriptor(const UnitSpec& spec) {
+  std::vector<std::uint8_t> d = {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01,
+                                 0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08};
+  auto field = [&d](std::uint16_t length, std::uint8_t mainItem) {
+    if (length == 0) return;
+    const std::uint16_t count = length - 1;
+    d.insert(d.end(), {0x09, 0x01, 0x96, static_cast<std::uint8_t>(count & 0xFF),
+                       static_cast<std::uint8_t>(count >> 8), mainItem, 0x02});
+  };
+  field(spec.inputLength, 0x81);
+  field(spec.outputLength, 0x91);
+  // Left open, the collection makes the descriptor one that parsers refuse.
+  if (!spec.capsFail) d.push_back(0xC0);
+  return d;
+}
+
+standin::Transfer Failed(std::uint32_t error) { return {false, 0, error}; }
+
+class SimDevice : public standin::HostDevice {
+ public:
+  explicit SimDevice(std::shared_ptr<Unit> unit) : unit_(std::move(unit)) {}
+
+  bool Identity(standin::DeviceIdentity& identity) override {
+    if (unit_->spec.attributesFail) return false;
+    identity = {unit_->spec.vendorId, unit_->spec.productId, 0x0100};
+    return true;
+  }
+
+  bool ReportDescriptor(std::vector<std::uint8_t>& descriptor) override {
+    if (unit_->spec.preparsedFails) return false;
+    descriptor = Descriptor(unit_->spec);
+    return true;
+  }
+
+  standin::Transfer WriteReport(const std::uint8_t* report,
+                                std::uint32_t length) override {
+    Unit& unit = *unit_;
+    if (unit.gone) return Failed(ERROR_DEVICE_NOT_CONNECTED);
+    if (length != unit.spec.outputLength) return Failed(ERROR_INVALID_PARAMETER);
+    unit.writes.emplace_back(report, report + length);
+    if (length < 2 || report[1] != kPollCommand) return {true, length, 0};
+
+    const std::uint32_t n = unit.exchanges++;
+    const bool faulty = unit.spec.faultAtExchange == n + 1;
+    const ExchangeFault fault = faulty ? unit.spec.fault : ExchangeFault::kNone;
+    switch (fault) {
+      case ExchangeFault::kGone:
+        unit.gone = true;
+        unit.pending.clear();
+        return Failed(ERROR_DEVICE_NOT_CONNECTED);
+      case ExchangeFault::kWriteFails:
+        return Failed(ERROR_GEN_FAILURE);
+      case ExchangeFault::kShortWrite:
+        return {true, length - 1, 0};
+      case ExchangeFault::kReadFails:
+        return {true, length, 0};
+      default:
+        break;
+    }
+    const std::uint8_t echo = length > kEchoIndex ? report[kEchoIndex] : 0;
+    for (std::uint32_t i = 0; i < unit.spec.staleReports; ++i) {
+      Queue(0xEE, 0xEE, static_cast<std::uint8_t>(echo + 1 + i), unit.spec.inputLength);
+    }
+    const std::uint16_t answerLength = fault == ExchangeFault::kShortReport
+                                           ? unit.spec.inputLength - 1
+                                           : unit.spec.inputLength;
+    Queue(PortLevel(unit.spec, 0, n), PortLevel(unit.spec, 1, n), echo, answerLength);
+    return {true, length, 0};
+  }
+
+  standin::Transfer ReadReport(std::uint8_t* buffer,
+                               std::uint32_t capacity) override {
+    Unit& unit = *unit_;
+    if (unit.gone) return Failed(ERROR_DEVICE_NOT_CONNECTED);
+    // A real unit would wait here; the simulation has nothing more to say.
+    if (unit.pending.empty()) return Failed(ERROR_GEN_FAILURE);
+    const std::vector<std::uint8_t> report = std::move(unit.pending.front());
+    unit.pending.pop_front();
+    if (report.size() > capacity) return Failed(ERROR_INVALID_USER_BUFFER);
+    std::copy(report.begin(), report.end(), buffer);
+    return {true, static_cast<std::uint32_t>(report.size()), 0};
+  }
+
+ private:
+  void Queue(std::uint8_t port0, std::uint8_t port1, std::uint8_t echo,
+             std::uint16_t length) {
+    // Payload byte 0 repeats the command; bytes 1 and 2 carry the ports.
+    std::vector<std::uint8_t> report(length, 0);
+    if (length > 1) report[1] = kPollCommand;
+    if (length > 2) report[2] = port0;
+    if (length > 3) report[3] = port1;
+    if (length > kEchoIndex) report[kEchoIndex] = echo;
+    unit_->pending.push_back(std::move(report));
+  }
+
+  std::shared_ptr<Unit> unit_;
+};
+
+}  // namespace
+
+std::uint8_t PortLevel(const UnitSpec& spec, int port, std::uint32_t n) {
+  if (port == 0) {
+    const unsigned shift = n % 8;
+    const unsigned base = spec.ports[0];
+    return static_cast<std::uint8_t>((base << shift) | (base >> ((8 - shift) % 8)));
+  }
+  return static_cast<std::uint8_t>(spec.ports[1] + n);
+}
+
+Unit& SimHost::Add(const UnitSpec& spec) {
+  auto unit = std::make_shared<Unit>();
+  unit->spec = spec;
+  wchar_t path[96];
+  std::swprintf(path, 96, L"\\\\?\\hid#vid_%04x&pid_%04x#sim&%zu#{4d1e55b2-f16f-11cf-88cb-001111000030}",
+                spec.vendorId, spec.productId, units_.size());
+  unit->path = path;
+  units_.push_back(unit);
+  return *unit;
+}
+
+bool SimHost::ListInterfaces(std::vector<standin::HostInterface>& interfaces) {
+  if (listingFails_) return false;
+  for (const auto& unit : units_) {
+    interfaces.push_back({unit->path, unit->spec.detail, unit->spec.reportedDetailSize});
+  }
+  return true;
+}
+
+std::unique_ptr<standin::HostDevice> SimHost::Open(const std::wstring& path) {
+  auto found = std::find_if(units_.begin(), units_.end(),
+                            [&path](const auto& unit) { return unit->path == path; });
+  if (found == units_.end()) return nullptr;
+  Unit& unit = **found;
+  const bool first = unit.opens++ == 0;
+  const OpenFault fault = unit.spec.openFault;
+  if (unit.gone || fault == OpenFault::kAlways ||
+      (first && fault == OpenFault::kAtDiscovery) ||
+      (!first && fault == OpenFault::kAtRun)) {
+    return nullptr;
+  }
+  return std::make_unique<SimDevice>(*found);
+}
+
+}  // namespace sim

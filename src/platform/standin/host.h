@@ -1,0 +1,73 @@
+// Where the stand-in's devices come from. A host lists the present HID
+// interfaces and opens them; the stand-in turns that into the Windows calls.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace standin {
+
+// What the detail query of an interface answers. Real hosts always give the
+// path; the other answers let a simulated host misbehave as a driver might.
+enum class DetailAnswer {
+  kPath,          // the size of the record with the path, then the path
+  kFails,         // the right size, but the query with the buffer fails
+  kReportsSize,   // reportedSize instead of the right size
+};
+
+struct HostInterface {
+  std::wstring path;
+  DetailAnswer detail = DetailAnswer::kPath;
+  std::uint32_t reportedSize = 0;
+};
+
+struct DeviceIdentity {
+  std::uint16_t vendorId = 0;
+  std::uint16_t productId = 0;
+  std::uint16_t version = 0;
+};
+
+// Outcome of a report transfer: ok with the bytes moved, or a failure with
+// the Windows error code the stand-in leaves for GetLastError.
+struct Transfer {
+  bool ok = false;
+  std::uint32_t bytes = 0;
+  std::uint32_t error = 0;
+};
+
+class HostDevice {
+ public:
+  virtual ~HostDevice() = default;
+  virtual bool Identity(DeviceIdentity& identity) = 0;
+  // The HID report descriptor; false when the device does not give one.
+  virtual bool ReportDescriptor(std::vector<std::uint8_t>& descriptor) = 0;
+  // One output report, byte 0 its report ID.
+  virtual Transfer WriteReport(const std::uint8_t* report,
+                               std::uint32_t length) = 0;
+  // Blocks for one input report, byte 0 its report ID (0 when unnumbered).
+  virtual Transfer ReadReport(std::uint8_t* buffer, std::uint32_t capacity) = 0;
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+  // The present HID interfaces in enumeration order; false when the host
+  // cannot list them at all.
+  virtual bool ListInterfaces(std::vector<HostInterface>& interfaces) = 0;
+  // Opens an interface for reading and writing; null when it cannot.
+  virtual std::unique_ptr<HostDevice> Open(const std::wstring& path) = 0;
+};
+
+// The host of the executable, chosen at link time by its host binding.
+Host& DefaultHost();
+
+// Puts another host in place of the default one (null restores it). The
+// host must outlive its use; handles it opened must be closed first.
+void UseHost(Host* host);
+
+// Handles of the stand-in that are open now: devices and information sets.
+std::size_t OpenHandleCount();
+
+}  // namespace standin

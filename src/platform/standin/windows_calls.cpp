@@ -1,0 +1,273 @@
+// The Windows calls of hid_platform.h on top of the active host, with the
+// checks and results the Windows versions have where callers can see them.
+#include <chrono>
+#include <cstddef>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "hid_platform.h"
+#include "host.h"
+#include "report_descriptor.h"
+
+struct HIDP_PREPARSED_DATA {
+  std::vector<std::uint8_t> descriptor;
+};
+
+namespace standin {
+namespace {
+
+constexpr GUID kHidInterfaceGuid = {
+    0x4D1E55B2, 0xF16F, 0x11CF, {0x88, 0xCB, 0x00, 0x11, 0x11, 0x00, 0x00, 0x30}};
+constexpr DWORD kInterfaceActive = 1;
+constexpr std::size_t kDetailPathOffset =
+    offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_W, DevicePath);
+
+struct InterfaceSet {
+  std::vector<HostInterface> interfaces;
+};
+
+struct State {
+  Host* override = nullptr;
+  std::uintptr_t nextHandle = 0x1000;
+  std::map<HANDLE, std::unique_ptr<HostDevice>> devices;
+  std::map<HDEVINFO, std::unique_ptr<InterfaceSet>> sets;
+  std::size_t preparsed = 0;
+  DWORD lastError = ERROR_SUCCESS;
+};
+
+State& state() {
+  static State s;
+  return s;
+}
+
+Host& ActiveHost() {
+  return state().override ? *state().override : DefaultHost();
+}
+
+HANDLE NewHandle() {
+  HANDLE handle = reinterpret_cast<HANDLE>(state().nextHandle);
+  state().nextHandle += 4;
+  return handle;
+}
+
+template <typename Result>
+Result Fail(DWORD error, Result result) {
+  state().lastError = error;
+  return result;
+}
+
+bool SameGuid(const GUID& a, const GUID& b) {
+  return std::memcmp(&a, &b, sizeof(GUID)) == 0;
+}
+
+HostDevice* FindDevice(HANDLE handle) {
+  auto found = state().devices.find(handle);
+  return found == state().devices.end() ? nullptr : found->second.get();
+}
+
+InterfaceSet* FindSet(HDEVINFO set) {
+  auto found = state().sets.find(set);
+  return found == state().sets.end() ? nullptr : found->second.get();
+}
+
+const HostInterface* FindInterface(HDEVINFO set,
+                                   const SP_DEVICE_INTERFACE_DATA* data) {
+  InterfaceSet* interfaces = FindSet(set);
+  if (!interfaces || !data || data->cbSize != sizeof(SP_DEVICE_INTERFACE_DATA)) {
+    return nullptr;
+  }
+  // Reserved carries the member index plus one, as set by the enumeration.
+  if (data->Reserved == 0 || data->Reserved > interfaces->interfaces.size()) {
+    return nullptr;
+  }
+  return &interfaces->interfaces[data->Reserved - 1];
+}
+
+}  // namespace
+
+void UseHost(Host* host) { state().override = host; }
+
+std::size_t OpenHandleCount() {
+  return state().devices.size() + state().sets.size() + state().preparsed;
+}
+
+}  // namespace standin
+
+using namespace standin;
+
+DWORD GetLastError() { return state().lastError; }
+
+void HidD_GetHidGuid(GUID* hidGuid) { *hidGuid = kHidInterfaceGuid; }
+
+HDEVINFO SetupDiGetClassDevsW(const GUID* classGuid, PCWSTR /*enumerator*/,
+                              HWND /*parent*/, DWORD flags) {
+  auto set = std::make_unique<InterfaceSet>();
+  const bool hidInterfaces = classGuid && SameGuid(*classGuid, kHidInterfaceGuid) &&
+                             (flags & DIGCF_DEVICEINTERFACE);
+  if (hidInterfaces && !ActiveHost().ListInterfaces(set->interfaces)) {
+    return Fail(ERROR_GEN_FAILURE, INVALID_HANDLE_VALUE);
+  }
+  HDEVINFO handle = NewHandle();
+  state().sets.emplace(handle, std::move(set));
+  return handle;
+}
+
+BOOL SetupDiEnumDeviceInterfaces(HDEVINFO set, PSP_DEVINFO_DATA /*deviceInfo*/,
+                                 const GUID* interfaceClassGuid,
+                                 DWORD memberIndex,
+                                 PSP_DEVICE_INTERFACE_DATA interfaceData) {
+  InterfaceSet* interfaces = FindSet(set);
+  if (!interfaces) return Fail(ERROR_INVALID_HANDLE, FALSE);
+  if (!interfaceData || interfaceData->cbSize != sizeof(SP_DEVICE_INTERFACE_DATA) ||
+      !interfaceClassGuid) {
+    return Fail(ERROR_INVALID_USER_BUFFER, FALSE);
+  }
+  if (!SameGuid(*interfaceClassGuid, kHidInterfaceGuid) ||
+      memberIndex >= interfaces->interfaces.size()) {
+    return Fail(ERROR_NO_MORE_ITEMS, FALSE);
+  }
+  interfaceData->InterfaceClassGuid = kHidInterfaceGuid;
+  interfaceData->Flags = kInterfaceActive;
+  interfaceData->Reserved = memberIndex + 1;
+  return TRUE;
+}
+
+BOOL SetupDiGetDeviceInterfaceDetailW(
+    HDEVINFO set, PSP_DEVICE_INTERFACE_DATA interfaceData,
+    PSP_DEVICE_INTERFACE_DETAIL_DATA_W detail, DWORD detailSize,
+    PDWORD requiredSize, PSP_DEVINFO_DATA /*deviceInfo*/) {
+  const HostInterface* entry = FindInterface(set, interfaceData);
+  if (!entry) return Fail(ERROR_INVALID_PARAMETER, FALSE);
+  const std::size_t needed =
+      kDetailPathOffset + (entry->path.size() + 1) * sizeof(WCHAR);
+  const DWORD reported = entry->detail == DetailAnswer::kReportsSize
+                             ? entry->reportedSize
+                             : static_cast<DWORD>(needed);
+  if (!detail) {
+    if (detailSize != 0) return Fail(ERROR_INVALID_USER_BUFFER, FALSE);
+    if (requiredSize) *requiredSize = reported;
+    return Fail(ERROR_INSUFFICIENT_BUFFER, FALSE);
+  }
+  // The size field is read before anything else, so it must fit.
+  if (detailSize < kDetailPathOffset + sizeof(WCHAR) ||
+      detail->cbSize != sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W)) {
+    return Fail(ERROR_INVALID_USER_BUFFER, FALSE);
+  }
+  if (detailSize < needed) {
+    if (requiredSize) *requiredSize = reported;
+    return Fail(ERROR_INSUFFICIENT_BUFFER, FALSE);
+  }
+  if (entry->detail == DetailAnswer::kFails) {
+    return Fail(ERROR_GEN_FAILURE, FALSE);
+  }
+  std::memcpy(detail->DevicePath, entry->path.c_str(),
+              (entry->path.size() + 1) * sizeof(WCHAR));
+  if (requiredSize) *requiredSize = static_cast<DWORD>(needed);
+  return TRUE;
+}
+
+BOOL SetupDiDestroyDeviceInfoList(HDEVINFO set) {
+  if (state().sets.erase(set) == 0) return Fail(ERROR_INVALID_HANDLE, FALSE);
+  return TRUE;
+}
+
+HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/,
+                   LPSECURITY_ATTRIBUTES /*security*/, DWORD creationDisposition,
+                   DWORD flagsAndAttributes, HANDLE /*templateFile*/) {
+  // Devices open for synchronous reading and writing only.
+  if (!fileName || desiredAccess != (GENERIC_READ | GENERIC_WRITE) ||
+      creationDisposition != OPEN_EXISTING || flagsAndAttributes != 0) {
+    return Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
+  }
+  std::unique_ptr<HostDevice> device = ActiveHost().Open(fileName);
+  if (!device) return Fail(ERROR_FILE_NOT_FOUND, INVALID_HANDLE_VALUE);
+  HANDLE handle = NewHandle();
+  state().devices.emplace(handle, std::move(device));
+  return handle;
+}
+
+BOOL CloseHandle(HANDLE object) {
+  if (state().devices.erase(object) == 0) return Fail(ERROR_INVALID_HANDLE, FALSE);
+  return TRUE;
+}
+
+BOOLEAN HidD_GetAttributes(HANDLE device, PHIDD_ATTRIBUTES attributes) {
+  HostDevice* found = FindDevice(device);
+  if (!found) return Fail(ERROR_INVALID_HANDLE, BOOLEAN{0});
+  if (!attributes || attributes->Size != sizeof(HIDD_ATTRIBUTES)) {
+    return Fail(ERROR_INVALID_PARAMETER, BOOLEAN{0});
+  }
+  DeviceIdentity identity;
+  if (!found->Identity(identity)) return Fail(ERROR_GEN_FAILURE, BOOLEAN{0});
+  attributes->VendorID = identity.vendorId;
+  attributes->ProductID = identity.productId;
+  attributes->VersionNumber = identity.version;
+  return 1;
+}
+
+BOOLEAN HidD_GetPreparsedData(HANDLE device, PHIDP_PREPARSED_DATA* preparsed) {
+  HostDevice* found = FindDevice(device);
+  if (!found) return Fail(ERROR_INVALID_HANDLE, BOOLEAN{0});
+  if (!preparsed) return Fail(ERROR_INVALID_PARAMETER, BOOLEAN{0});
+  auto data = std::make_unique<HIDP_PREPARSED_DATA>();
+  if (!found->ReportDescriptor(data->descriptor)) {
+    return Fail(ERROR_GEN_FAILURE, BOOLEAN{0});
+  }
+  *preparsed = data.release();
+  ++state().preparsed;
+  return 1;
+}
+
+BOOLEAN HidD_FreePreparsedData(PHIDP_PREPARSED_DATA preparsed) {
+  if (!preparsed) return Fail(ERROR_INVALID_PARAMETER, BOOLEAN{0});
+  delete preparsed;
+  --state().preparsed;
+  return 1;
+}
+
+NTSTATUS HidP_GetCaps(PHIDP_PREPARSED_DATA preparsed, PHIDP_CAPS caps) {
+  ReportLengths lengths;
+  if (!preparsed || !caps ||
+      !ParseReportDescriptor(preparsed->descriptor.data(),
+                             preparsed->descriptor.size(), lengths)) {
+    return HIDP_STATUS_INVALID_PREPARSED_DATA;
+  }
+  *caps = HIDP_CAPS{};
+  caps->InputReportByteLength = lengths.input;
+  caps->OutputReportByteLength = lengths.output;
+  caps->FeatureReportByteLength = lengths.feature;
+  return HIDP_STATUS_SUCCESS;
+}
+
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite,
+               LPDWORD bytesWritten, LPOVERLAPPED overlapped) {
+  if (bytesWritten) *bytesWritten = 0;
+  HostDevice* found = FindDevice(file);
+  if (!found) return Fail(ERROR_INVALID_HANDLE, FALSE);
+  if (!buffer || overlapped) return Fail(ERROR_INVALID_PARAMETER, FALSE);
+  const Transfer done =
+      found->WriteReport(static_cast<const std::uint8_t*>(buffer), bytesToWrite);
+  if (!done.ok) return Fail(done.error, FALSE);
+  if (bytesWritten) *bytesWritten = done.bytes;
+  return TRUE;
+}
+
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead,
+              LPOVERLAPPED overlapped) {
+  if (bytesRead) *bytesRead = 0;
+  HostDevice* found = FindDevice(file);
+  if (!found) return Fail(ERROR_INVALID_HANDLE, FALSE);
+  if (!buffer || overlapped) return Fail(ERROR_INVALID_PARAMETER, FALSE);
+  const Transfer done =
+      found->ReadReport(static_cast<std::uint8_t*>(buffer), bytesToRead);
+  if (!done.ok) return Fail(done.error, FALSE);
+  if (bytesRead) *bytesRead = done.bytes;
+  return TRUE;
+}
+
+void Sleep(DWORD milliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
