@@ -1,0 +1,3 @@
+# GoogleTest for the test executables.
+find_package(GTest REQUIRED)
+include(GoogleTest)

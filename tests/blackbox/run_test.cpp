@@ -1,0 +1,143 @@
+// Runs portpoll-sim as a process, stdout and stderr on pipes, and compares
+// its exact output bytes and exit code.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Outcome {
+  std::string out;
+  std::string err;
+  int exitCode = -1;
+};
+
+std::string Drain(int fd) {
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+  close(fd);
+  return text;
+}
+
+Outcome RunSim(const std::string& scenario, const std::vector<std::string>& arguments,
+            const std::string& locale = "C.UTF-8") {
+  int out[2], err[2];
+  EXPECT_EQ(pipe(out), 0);
+  EXPECT_EQ(pipe(err), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+  for (int fd : {out[0], out[1], err[0], err[1]}) posix_spawn_file_actions_addclose(&actions, fd);
+
+  std::vector<std::string> strings = {PORTPOLL_SIM};
+  strings.insert(strings.end(), arguments.begin(), arguments.end());
+  const std::string environment[] = {"LC_ALL=" + locale, "PORTPOLL_SIM_SCENARIO=" + scenario};
+  std::vector<char*> argv, envp;
+  for (std::string& s : strings) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  for (const std::string& s : environment) envp.push_back(const_cast<char*>(s.c_str()));
+  envp.push_back(nullptr);
+
+  pid_t pid;
+  Outcome outcome;
+  const int spawned = posix_spawn(&pid, PORTPOLL_SIM, &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  close(err[1]);
+  EXPECT_EQ(spawned, 0);
+  outcome.out = Drain(out[0]);
+  outcome.err = Drain(err[0]);
+  int status = 0;
+  if (spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
+    outcome.exitCode = WEXITSTATUS(status);
+  }
+  return outcome;
+}
+
+const std::string kNotFound = "USB-IO2が見つかりません\n";
+const std::string kTooMany = "4個以上の指定はサポートしていません";
+std::string Count(int n) { return "USB-IO2の接続数 " + std::to_string(n) + "個\n"; }
+std::string Failed(int slot) {
+  return "USB-IO2(" + std::to_string(slot) + ")と通信中にエラーが発生しました\n";
+}
+
+// Two units whose ports are easy to follow: unit 0 rotates 01, unit 1 counts from a0.
+const std::string kTwo = "unit ports=01,00; unit ports=00,a0";
+const std::string kThree = kTwo + "; unit ports=10,f0";
+
+struct RunCase {
+  const char* name;
+  std::string scenario;
+  std::vector<std::string> arguments;
+  std::string out;
+  int exitCode;
+  std::string locale = "C.UTF-8";
+};
+
+TEST(PortpollSim, WritesTheTextsAndExitCodesOfEachOutcome) {
+  const RunCase cases[] = {
+      {"no unit", "", {}, kNotFound, 1},
+      {"no device information set", "no-interface-set", {"/c3"}, kNotFound, 1},
+      {"only other devices", "device 046d:c52b; device 1352:0122", {}, kNotFound, 1},
+      {"two units, no options", kTwo, {}, Count(2), 0},
+      {"two units, three cycles", kTwo, {"/c3"}, Count(2) + "0,0,01,00\n1,0,02,01\n2,0,04,02\n", 0},
+      {"two units, both, two cycles", kTwo, {"/s0", "/s1", "/c2"},
+       Count(2) + "0,0,01,00\n0,1,00,a0\n1,0,02,01\n1,1,00,a1\n", 0},
+      {"slot 1 alone", kTwo, {"/s1", "/c1"}, Count(2) + "0,1,00,a0\n", 0},
+      {"slots in any order", kThree, {"/s2", "/s0", "/c1"},
+       Count(3) + "0,0,01,00\n0,2,10,f0\n", 0},
+      {"three units, slot 3", kThree, {"/s3", "/c1"}, kNotFound, 1},
+      {"the highest slot decides", kTwo, {"/s2", "/s0"}, kNotFound, 1},
+      // The units past slot 0 would fail to open if they were opened.
+      {"six units, slot 0 only",
+       "unit; unit open=run; unit open=run; unit open=run; unit open=run; unit open=run",
+       {"/c1"}, Count(6) + "0,0,01,00\n", 0},
+      {"a selected unit that cannot be opened", kTwo + " open=run", {"/s1", "/c1"},
+       Count(2) + kNotFound, 1},
+      {"no cycles", kTwo, {"/c0", "/c-3"}, Count(2), 0},
+      {"slot 4", kTwo, {"/s4"}, kTooMany, 1},
+      {"slot 7 after a valid one", kTwo, {"/s1", "/s7", "/c5"}, kTooMany, 1},
+      {"exchange fails on slot 2 in cycle 5", "unit; unit; unit fault=read@6",
+       {"/s0", "/s1", "/s2", "/c10"},
+       Count(3) +
+           "0,0,01,00\n0,1,01,00\n0,2,01,00\n1,0,02,01\n1,1,02,01\n1,2,02,01\n"
+           "2,0,04,02\n2,1,04,02\n2,2,04,02\n3,0,08,03\n3,1,08,03\n3,2,08,03\n"
+           "4,0,10,04\n4,1,10,04\n4,2,10,04\n5,0,20,05\n5,1,20,05\n" + Failed(2),
+       2},
+      {"unit unplugged mid-run", "unit fault=gone@3", {"/c5"},
+       Count(1) + "0,0,01,00\n1,0,02,01\n" + Failed(0), 2},
+      {"stale reports before each answer", "unit stale=2 ports=0f,a0", {"/c2"},
+       Count(1) + "0,0,0f,a0\n1,0,1e,a1\n", 0},
+      {"argument cut at an invalid sequence", kTwo, {"/c2\xff" "9"},
+       Count(2) + "0,0,01,00\n1,0,02,01\n", 0},
+      // The C locale cannot encode the Japanese texts: each stops there.
+      {"C: no unit", "", {}, "USB-IO2", 1, "C"},
+      {"C: slot 4", kTwo, {"/s4"}, "4", 1, "C"},
+      {"C: lines after the count", kTwo, {"/c2"}, "USB-IO20,0,01,00\n1,0,02,01\n", 0, "C"},
+      {"C: exchange fails", "unit fault=write@2", {"/c3"}, "USB-IO20,0,01,00\nUSB-IO2(0)", 2, "C"},
+  };
+  for (const RunCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome outcome = RunSim(c.scenario, c.arguments, c.locale);
+    EXPECT_EQ(outcome.out, c.out);
+    EXPECT_EQ(outcome.exitCode, c.exitCode);
+    EXPECT_EQ(outcome.err, "") << "nothing may go to the error stream";
+  }
+}
+
+TEST(PortpollSim, PausesAfterEveryCycleIncludingTheLast) {
+  const auto start = std::chrono::steady_clock::now();
+  const Outcome outcome = RunSim(kTwo, {"/c2", "/t150"});
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(outcome.out, Count(2) + "0,0,01,00\n1,0,02,01\n");
+  EXPECT_GE(elapsed, std::chrono::milliseconds(300));
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "device_link.h"
+#include "poll_command.h"
+#include "sim_fixture.h"
+
+namespace portpoll {
+namespace {
+
+using sim::ExchangeFault;
+using sim::UnitSpec;
+
+class DeviceLinkTest : public SimHostTest {
+ protected:
+  sim::Unit& Add(const UnitSpec& spec) { return host.Add(spec); }
+
+  std::uint8_t command[kPayloadSize] = {};
+  std::uint8_t reply[kPayloadSize] = {};
+
+  void SetUp() override {
+    SimHostTest::SetUp();
+    SetPollCommand(command);
+  }
+};
+
+TEST_F(DeviceLinkTest, SendsThePollCommandFramedAsAnOutputReport) {
+  for (std::uint16_t length : {std::uint16_t{65}, std::uint16_t{80}}) {
+    UnitSpec spec;
+    spec.outputLength = length;
+    sim::Unit& unit = Add(spec);
+    DeviceLink link;
+    ASSERT_TRUE(link.Open(unit.path.c_str()));
+    ASSERT_TRUE(link.Exchange(command, reply));
+
+    std::vector<std::uint8_t> expected(length, 0x00);
+    const std::uint8_t start[] = {0x00, 0x20, 0x01, 0xFF, 0x02, 0xFF};
+    std::copy(std::begin(start), std::end(start), expected.begin());
+    ASSERT_EQ(unit.writes.size(), 1u);
+    EXPECT_EQ(unit.writes[0], expected) << "output length " << length;
+  }
+}
+
+TEST_F(DeviceLinkTest, ReturnsTheReplyOfTheReportThatEchoesTheCommand) {
+  const struct {
+    std::uint32_t stale;
+    std::uint16_t inputLength;
+  } cases[] = {{0, 65}, {3, 65}, {1, 200}};
+  for (const auto& c : cases) {
+    UnitSpec spec;
+    spec.staleReports = c.stale;
+    spec.inputLength = c.inputLength;
+    spec.ports[0] = 0x0F;
+    spec.ports[1] = 0xA0;
+    sim::Unit& unit = Add(spec);
+    DeviceLink link;
+    ASSERT_TRUE(link.Open(unit.path.c_str()));
+    for (std::uint32_t n = 0; n < 3; ++n) {
+      SCOPED_TRACE(testing::Message() << "stale " << c.stale << ", length " << c.inputLength
+                                      << ", exchange " << n);
+      ASSERT_TRUE(link.Exchange(command, reply));
+      EXPECT_EQ(reply[0], kPollCommand);
+      EXPECT_EQ(reply[1], sim::PortLevel(spec, 0, n));
+      EXPECT_EQ(reply[2], sim::PortLevel(spec, 1, n));
+      EXPECT_EQ(reply[kEchoByte], 0x00);
+      EXPECT_TRUE(unit.pending.empty()) << "a report was left unread";
+    }
+  }
+}
+
+TEST_F(DeviceLinkTest, FailedExchangeLeavesReplyAndLinkAsTheyWere) {
+  const struct {
+    ExchangeFault fault;
+    std::uint16_t inputLength;
+    bool recovers;
+  } cases[] = {
+      {ExchangeFault::kWriteFails, 65, true},
+      {ExchangeFault::kShortWrite, 65, true},
+      {ExchangeFault::kReadFails, 65, true},
+      {ExchangeFault::kShortReport, 65, true},
+      {ExchangeFault::kShortReport, 80, true},
+      {ExchangeFault::kGone, 65, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "fault " << static_cast<int>(c.fault) << ", length "
+                                    << c.inputLength);
+    UnitSpec spec;
+    spec.inputLength = c.inputLength;
+    spec.staleReports = 1;
+    spec.fault = c.fault;
+    spec.faultAtExchange = 2;
+    sim::Unit& unit = Add(spec);
+    DeviceLink link;
+    ASSERT_TRUE(link.Open(unit.path.c_str()));
+    ASSERT_TRUE(link.Exchange(command, reply));
+
+    std::fill(std::begin(reply), std::end(reply), 0xAA);
+    EXPECT_FALSE(link.Exchange(command, reply));
+    EXPECT_TRUE(std::all_of(std::begin(reply), std::end(reply),
+                            [](std::uint8_t b) { return b == 0xAA; }));
+    unit.pending.clear();
+    EXPECT_EQ(link.Exchange(command, reply), c.recovers);
+  }
+}
+
+TEST_F(DeviceLinkTest, RefusesUnitsWhoseReportsCannotCarryAPayload) {
+  const struct {
+    const char* name;
+    UnitSpec spec;
+  } cases[] = {
+      {"input 64", [] { UnitSpec s; s.inputLength = 64; return s; }()},
+      {"output 64", [] { UnitSpec s; s.outputLength = 64; return s; }()},
+      {"no input", [] { UnitSpec s; s.inputLength = 0; return s; }()},
+      {"no output", [] { UnitSpec s; s.outputLength = 0; return s; }()},
+      {"both 1", [] { UnitSpec s; s.inputLength = 1; s.outputLength = 1; return s; }()},
+      {"no preparsed data", [] { UnitSpec s; s.preparsedFails = true; return s; }()},
+      {"caps fail", [] { UnitSpec s; s.capsFail = true; return s; }()},
+      {"cannot be opened", [] { UnitSpec s; s.openFault = sim::OpenFault::kAlways; return s; }()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::Unit& unit = Add(c.spec);
+    DeviceLink link;
+    EXPECT_FALSE(link.Open(unit.path.c_str()));
+    EXPECT_EQ(standin::OpenHandleCount(), 0u) << "a refused open kept something";
+    EXPECT_FALSE(link.Exchange(command, reply));
+    EXPECT_TRUE(unit.writes.empty());
+  }
+}
+
+TEST_F(DeviceLinkTest, CloseIsHarmlessWhenClosedAndReleasesAnOpenLink) {
+  DeviceLink never;
+  never.Close();
+  never.Close();
+
+  sim::Unit& unit = Add(UnitSpec{});
+  DeviceLink link;
+  ASSERT_TRUE(link.Open(unit.path.c_str()));
+  EXPECT_GT(standin::OpenHandleCount(), 0u);
+  link.Close();
+  EXPECT_EQ(standin::OpenHandleCount(), 0u);
+  link.Close();
+  EXPECT_FALSE(link.Exchange(command, reply));
+
+  ASSERT_TRUE(link.Open(unit.path.c_str()));
+  EXPECT_TRUE(link.Exchange(command, reply));
+}
+
+}  // namespace
+}  // namespace portpoll

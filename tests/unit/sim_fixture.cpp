@@ -1,0 +1,20 @@
+#include "sim_fixture.h"
+
+#include "host.h"
+
+namespace portpoll {
+
+void SimHostTest::SetUp() { standin::UseHost(&host); }
+
+void SimHostTest::TearDown() {
+  EXPECT_EQ(standin::OpenHandleCount(), 0u) << "a handle was left open";
+  standin::UseHost(nullptr);
+}
+
+}  // namespace portpoll
+
+// Outside a test, the stand-in sees a host with no interfaces.
+standin::Host& standin::DefaultHost() {
+  static sim::SimHost empty;
+  return empty;
+}
