@@ -2,15 +2,15 @@
 
 #include <cstring>
 
+#include "open_device.h"
+
 namespace portpoll {
 
 DeviceLink::~DeviceLink() { Close(); }
 
 bool DeviceLink::Open(const wchar_t* path) {
   Close();
-  HANDLE device = CreateFileW(path, GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
+  HANDLE device = OpenDevice(path);
   if (device == INVALID_HANDLE_VALUE) return false;
 
   PHIDP_PREPARSED_DATA data = nullptr;

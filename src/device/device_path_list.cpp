@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "hid_platform.h"
+#include "open_device.h"
 
 namespace portpoll {
 namespace {
@@ -22,9 +23,7 @@ bool IsUnit(const HIDD_ATTRIBUTES& attributes) {
 
 // Opens the interface briefly to read its identity.
 bool PathIsUnit(const wchar_t* path) {
-  HANDLE device = CreateFileW(path, GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
+  HANDLE device = OpenDevice(path);
   if (device == INVALID_HANDLE_VALUE) return false;
   HIDD_ATTRIBUTES attributes{};
   attributes.Size = sizeof(HIDD_ATTRIBUTES);
