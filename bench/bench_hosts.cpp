@@ -1,0 +1,25 @@
+#include "bench_hosts.h"
+
+namespace bench {
+
+BenchHost::BenchHost(HostKind kind, int units, int others)
+    : kind_(kind),
+      echo_(kind == HostKind::kEcho ? units : 0, kind == HostKind::kEcho ? others : 0) {
+  if (kind != HostKind::kSim) return;
+  sim::UnitSpec other;
+  other.vendorId = 0x046D;
+  other.productId = 0xC077;
+  for (int i = 0; i < others; ++i) sim_.Add(other);
+  for (int i = 0; i < units; ++i) sim_.Add(sim::UnitSpec{});
+}
+
+standin::Host& BenchHost::host() {
+  if (kind_ == HostKind::kSim) return sim_;
+  return echo_;
+}
+
+void BenchHost::DropSimulationLog() {
+  for (const auto& unit : sim_.units()) unit->writes.clear();
+}
+
+}  // namespace bench

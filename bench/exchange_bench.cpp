@@ -1,0 +1,122 @@
+// Time and heap allocations per exchange and per cycle of four units, after
+// the links are open, as the polling run does them.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "allocation_counter.h"
+#include "bench_hosts.h"
+#include "counting_host.h"
+#include "open_units.h"
+#include "poll_command.h"
+#include "stdout_to_null.h"
+#include "text_output.h"
+
+namespace bench {
+namespace {
+
+using portpoll::kMaxDevices;
+using portpoll::kPayloadSize;
+
+benchmark::Counter PerIteration(std::uint64_t total) {
+  return benchmark::Counter(static_cast<double>(total),
+                            benchmark::Counter::kAvgIterations);
+}
+
+double Ratio(std::uint64_t count, std::uint64_t per) {
+  return static_cast<double>(count) / static_cast<double>(per);
+}
+
+void BM_Exchange(benchmark::State& state, HostKind kind) {
+  BenchHost hosts(kind, 1);
+  OpenUnits units(hosts.host());
+  if (units.count() != 1) return state.SkipWithError("the unit did not open");
+  std::uint8_t command[kPayloadSize] = {};
+  std::uint8_t reply[kPayloadSize] = {};
+  portpoll::SetPollCommand(command);
+
+  const std::uint64_t allocationsBefore = AllocationCount();
+  int sinceDrop = 0;
+  for (auto _ : state) {
+    if (!units.link(0).Exchange(command, reply)) {
+      return state.SkipWithError("an exchange failed");
+    }
+    benchmark::DoNotOptimize(reply);
+    if (++sinceDrop == kIterationsPerLogDrop) {
+      state.PauseTiming();
+      hosts.DropSimulationLog();
+      sinceDrop = 0;
+      state.ResumeTiming();
+    }
+  }
+  state.counters["allocs"] = PerIteration(AllocationCount() - allocationsBefore);
+}
+BENCHMARK_CAPTURE(BM_Exchange, sim, HostKind::kSim);
+BENCHMARK_CAPTURE(BM_Exchange, echo, HostKind::kEcho);
+
+// One cycle as the run has it: per unit the poll command, the exchange and
+// the reading line, written to standard output (here /dev/null).
+bool Cycle(OpenUnits& units, std::int32_t cycle) {
+  std::uint8_t command[kPayloadSize] = {};
+  std::uint8_t reply[kPayloadSize] = {};
+  for (int slot = 0; slot < kMaxDevices; ++slot) {
+    portpoll::SetPollCommand(command);
+    if (!units.link(slot).Exchange(command, reply)) return false;
+    portpoll::WriteText(L"%i,%i,%02x,%02x\n", cycle, slot, reply[1], reply[2]);
+  }
+  return true;
+}
+
+void RunCycles(benchmark::State& state, BenchHost& hosts, OpenUnits& units) {
+  StdoutToNull quiet;
+  std::int32_t cycle = 0;
+  int sinceDrop = 0;
+  for (auto _ : state) {
+    if (!Cycle(units, cycle++)) return state.SkipWithError("an exchange failed");
+    if (++sinceDrop == kIterationsPerLogDrop) {
+      state.PauseTiming();
+      hosts.DropSimulationLog();
+      sinceDrop = 0;
+      state.ResumeTiming();
+    }
+  }
+}
+
+void BM_Cycle(benchmark::State& state, HostKind kind) {
+  BenchHost hosts(kind, kMaxDevices);
+  OpenUnits units(hosts.host());
+  if (units.count() != kMaxDevices) return state.SkipWithError("a unit did not open");
+  const std::uint64_t allocationsBefore = AllocationCount();
+  RunCycles(state, hosts, units);
+  state.counters["allocs"] = PerIteration(AllocationCount() - allocationsBefore);
+}
+BENCHMARK_CAPTURE(BM_Cycle, sim, HostKind::kSim);
+BENCHMARK_CAPTURE(BM_Cycle, echo, HostKind::kEcho);
+
+// The same cycles behind a counting host: which allocations are the
+// program's and which the host's, and how many transfers reach the host.
+void BM_CycleAccounted(benchmark::State& state, HostKind kind) {
+  BenchHost hosts(kind, kMaxDevices);
+  CountingHost counting(hosts.host());
+  OpenUnits units(counting);
+  if (units.count() != kMaxDevices) return state.SkipWithError("a unit did not open");
+  const HostCounts before = counting.counts();
+  const std::uint64_t allocationsBefore = AllocationCount();
+  RunCycles(state, hosts, units);
+  const std::uint64_t allocations = AllocationCount() - allocationsBefore;
+  const HostCounts& after = counting.counts();
+  const std::uint64_t hostAllocations = after.allocations - before.allocations;
+  const std::uint64_t exchanges = static_cast<std::uint64_t>(state.iterations()) * kMaxDevices;
+
+  state.counters["program_allocs"] = PerIteration(allocations - hostAllocations);
+  state.counters["host_allocs"] = PerIteration(hostAllocations);
+  if (exchanges > 0) {
+    state.counters["writes_per_exchange"] = Ratio(after.writes - before.writes, exchanges);
+    state.counters["reads_per_exchange"] = Ratio(after.reads - before.reads, exchanges);
+  }
+}
+BENCHMARK_CAPTURE(BM_CycleAccounted, sim, HostKind::kSim);
+BENCHMARK_CAPTURE(BM_CycleAccounted, echo, HostKind::kEcho);
+
+}  // namespace
+}  // namespace bench
