@@ -1,0 +1,170 @@
+#!/usr/bin/env python3
+"""Takes the performance figures and prints them as one table: figure, value,
+target. Timings are figures, never checks; a run that goes wrong (a failed
+exchange, output that is not what the program should print) is an error."""
+
+import argparse
+import json
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+FOUR_UNITS = "unit;unit;unit;unit"
+POLL_FOUR = ["/s0", "/s1", "/s2", "/s3"]
+
+
+def fail(message):
+    sys.exit(f"bench: {message}")
+
+
+def duration(ns):
+    if ns >= 1e6:
+        return f"{ns / 1e6:.2f} ms"
+    if ns >= 1e3:
+        return f"{ns / 1e3:.2f} µs"
+    return f"{ns:.1f} ns"
+
+
+def count(value):
+    return f"{value:.2f}".rstrip("0").rstrip(".") if value != int(value) else str(int(value))
+
+
+# --- in-process benchmarks --------------------------------------------------
+
+def run_benchmarks(exe, min_time, repetitions, log):
+    with tempfile.NamedTemporaryFile(suffix=".json") as out:
+        command = [exe, f"--benchmark_min_time={min_time}",
+                   f"--benchmark_repetitions={repetitions}",
+                   f"--benchmark_out={out.name}", "--benchmark_out_format=json"]
+        with open(log, "w") as console:
+            done = subprocess.run(command, stdout=console, stderr=subprocess.STDOUT,
+                                  env=dict(os.environ, LC_ALL="C.UTF-8"))
+        if done.returncode != 0:
+            fail(f"{exe} failed with {done.returncode}; see {log}")
+        report = json.load(open(out.name))
+    runs = {}
+    for run in report["benchmarks"]:
+        if run.get("error_occurred"):
+            fail(f"{run['name']}: {run.get('error_message')}; see {log}")
+        if run["run_type"] == "iteration":
+            runs.setdefault(run["run_name"], []).append(run)
+        elif run.get("aggregate_name") in ("BigO", "RMS"):
+            runs[run["name"]] = [run]
+    return runs
+
+
+def median_ns(runs, name, key="real_time"):
+    return statistics.median(run[key] for run in runs[name])
+
+
+def highest(runs, name, counter):
+    return max(run[counter] for run in runs[name])
+
+
+def in_process_rows(runs):
+    rows = []
+    for host, what in (("sim", "sim host"), ("echo", "echo host")):
+        rows.append((f"time per Exchange, {what}",
+                     duration(median_ns(runs, f"BM_Exchange/{host}")), "figure"))
+    for host, what in (("sim", "sim host"), ("echo", "echo host")):
+        rows.append((f"time per cycle of four units (poll, Exchange, line), {what}",
+                     duration(median_ns(runs, f"BM_Cycle/{host}")), "figure"))
+    rows.append(("time per reading line, formatted and converted",
+                 duration(median_ns(runs, "BM_ReadingLine")), "figure"))
+    for host, what in (("sim", "sim host"), ("echo", "echo host")):
+        rows.append((f"heap allocations per cycle by the program, {what}",
+                     count(highest(runs, f"BM_CycleAccounted/{host}", "program_allocs")), "0"))
+    rows.append(("heap allocations per cycle inside the sim host",
+                 count(highest(runs, "BM_CycleAccounted/sim", "host_allocs")),
+                 "figure (the simulation's own)"))
+    rows.append(("heap allocations per reading line",
+                 count(highest(runs, "BM_ReadingLine", "allocs")), "0"))
+    transfers = (highest(runs, "BM_CycleAccounted/echo", "writes_per_exchange") +
+                 highest(runs, "BM_CycleAccounted/echo", "reads_per_exchange"))
+    rows.append(("host transfers per Exchange (write + read)", count(transfers), "2"))
+    for host, what in (("echo", "echo host"), ("sim", "sim host")):
+        per = [duration(median_ns(runs, f"BM_FindDevices/{host}/{n}", "per_interface") * 1e9)
+               for n in (1, 64, 1024)]
+        fit = runs[f"BM_FindDevices/{host}_RMS"][0]["rms"] * 100
+        rows.append((f"FindDevices per interface, 1 / 64 / 1024 others + 1 unit, {what}",
+                     f"{' / '.join(per)} (RMS off a linear fit: {fit:.0f}%)",
+                     "flat: linear in the interfaces"))
+    return rows
+
+
+# --- the whole process --------------------------------------------------------
+
+def run_sim(sim, cycles, trace=None):
+    """Runs portpoll-sim on four units into a pipe; returns seconds and bytes."""
+    command = [sim, *POLL_FOUR, f"/c{cycles}"]
+    if trace:
+        command = ["strace", "-c", "-f", "-o", trace, *command]
+    env = dict(os.environ, LC_ALL="C.UTF-8", PORTPOLL_SIM_SCENARIO=FOUR_UNITS)
+    start = time.perf_counter()
+    process = subprocess.Popen(command, stdout=subprocess.PIPE, env=env)
+    received, lines = 0, 0
+    while chunk := os.read(process.stdout.fileno(), 1 << 16):
+        received += len(chunk)
+        lines += chunk.count(b"\n")
+    process.wait()
+    seconds = time.perf_counter() - start
+    if process.returncode != 0 or lines != 1 + 4 * cycles:
+        fail(f"portpoll-sim exited {process.returncode} after {lines} lines")
+    return seconds, received
+
+
+def syscall_calls(summary, name):
+    for line in open(summary):
+        fields = line.split()
+        if fields and fields[-1] == name and fields[0][0].isdigit():
+            return int(fields[3])
+    return 0
+
+
+def whole_process_rows(sim, cycles, runs):
+    seconds = statistics.median(run_sim(sim, cycles)[0] for _ in range(runs))
+    with tempfile.NamedTemporaryFile(suffix=".strace") as summary:
+        _, received = run_sim(sim, cycles, trace=summary.name)
+        writes = syscall_calls(summary.name, "write")
+    fewest = -(-received // 4096)
+    return [
+        (f"portpoll-sim, four units, /c{cycles}, into a pipe: cycles per second",
+         f"{cycles / seconds:,.0f}", "figure"),
+        ("write system calls per 4096 bytes of output",
+         f"{writes / (received / 4096):.4f} ({writes} writes for {received} bytes; "
+         f"the fewest possible: {fewest})", "1"),
+    ]
+
+
+# --- the table ----------------------------------------------------------------
+
+def print_table(rows):
+    print("| figure | value | target |")
+    print("|---|---|---|")
+    for row in rows:
+        print("| " + " | ".join(row) + " |")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--build", required=True, help="the benchmark build directory")
+    parser.add_argument("--smoke", action="store_true", help="one brief pass of everything")
+    options = parser.parse_args()
+
+    bench = os.path.join(options.build, "bench", "portpoll_bench")
+    sim = os.path.join(options.build, "src", "portpoll-sim")
+    log = os.path.join(options.build, "portpoll_bench.log")
+    if options.smoke:
+        runs = run_benchmarks(bench, 0.01, 1, log)
+        rows = in_process_rows(runs) + whole_process_rows(sim, 2000, 1)
+    else:
+        runs = run_benchmarks(bench, 0.5, 3, log)
+        rows = in_process_rows(runs) + whole_process_rows(sim, 100000, 5)
+    print_table(rows)
+
+
+if __name__ == "__main__":
+    main()
