@@ -6,6 +6,7 @@ cd "$(dirname "$0")/../.."
 
 missing=()
 [ -f /usr/include/benchmark/benchmark.h ] || missing+=("Google Benchmark (libbenchmark-dev)")
+[ -f /usr/include/hidapi/hidapi.h ] || missing+=("hidapi (libhidapi-dev)")
 command -v strace >/dev/null || missing+=("strace")
 command -v python3 >/dev/null || missing+=("python3")
 if [ ${#missing[@]} -gt 0 ]; then

@@ -1,0 +1,43 @@
+/* A minimal poller on hidapi's hidraw backend: per exchange hid_write of the
+   poll command and hid_read of its answer, on a device opened by its path.
+   Usage: hidapi_poller /dev/hidrawN EXCHANGES */
+#include <hidapi/hidapi.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "poll_report.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    fprintf(stderr, "usage: hidapi_poller /dev/hidrawN EXCHANGES\n");
+    return 64;
+  }
+  const long exchanges = strtol(argv[2], NULL, 10);
+  if (hid_init() != 0) return 1;
+  hid_device* device = hid_open_path(argv[1]);
+  if (!device) {
+    fprintf(stderr, "%s: cannot open\n", argv[1]);
+    return 1;
+  }
+  unsigned char command[kCommandLength];
+  unsigned char answer[kAnswerLength] = {0};
+  SetPollReport(command);
+  for (long i = 0; i < exchanges; ++i) {
+    if (hid_write(device, command, sizeof command) != (int)sizeof command) {
+      fprintf(stderr, "hid_write failed\n");
+      return 2;
+    }
+    int got;
+    do {
+      got = hid_read(device, answer, sizeof answer);
+    } while (got == kAnswerLength && answer[kAnswerEcho] != 0);
+    if (got != kAnswerLength) {
+      fprintf(stderr, "hid_read failed\n");
+      return 2;
+    }
+  }
+  printf("%02x,%02x\n", answer[1], answer[2]);
+  hid_close(device);
+  hid_exit();
+  return 0;
+}
