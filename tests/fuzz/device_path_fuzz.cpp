@@ -1,0 +1,205 @@
+// The whole device path against the simulated host: the bytes choose the
+// interfaces, their faults, report lengths from 0 to 300, stale and short
+// reports and the port levels; then discovery, the opens, a few exchanges
+// and the teardown. Each outcome is checked against what the interfaces
+// were set up to do, and at the end no handle may be left open.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "device_link.h"
+#include "device_path_list.h"
+#include "hid_platform.h"
+#include "host.h"
+#include "poll_command.h"
+#include "sim_host.h"
+
+namespace {
+
+using sim::ExchangeFault;
+using sim::OpenFault;
+using sim::UnitSpec;
+using standin::DetailAnswer;
+
+constexpr std::size_t kMostInterfaces = 6;
+// The run's four slots.
+constexpr std::size_t kSlots = 4;
+constexpr std::uint16_t kLongestReport = 300;
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+// Hands out the input a little at a time; 0 once it is used up.
+class Reader {
+ public:
+  Reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  std::uint8_t Byte() { return at_ < size_ ? data_[at_++] : 0; }
+  std::uint16_t Word() { return static_cast<std::uint16_t>(Byte() | (Byte() << 8)); }
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::size_t at_ = 0;
+};
+
+UnitSpec ReadSpec(Reader& in) {
+  UnitSpec spec;
+  const std::uint8_t identity = in.Byte();
+  switch (identity % 4) {
+    case 0: break;
+    case 1: spec.productId = 0x0121; break;
+    case 2: spec.productId = in.Word(); break;
+    default: spec.vendorId = in.Word(); break;
+  }
+  switch (in.Byte() % 4) {
+    case 2: spec.detail = DetailAnswer::kFails; break;
+    case 3:
+      spec.detail = DetailAnswer::kReportsSize;
+      spec.reportedDetailSize = in.Word();
+      break;
+    default: break;
+  }
+  spec.openFault = static_cast<OpenFault>(in.Byte() % 4);
+  const std::uint8_t fails = in.Byte();
+  spec.attributesFail = fails & 1;
+  spec.preparsedFails = fails & 2;
+  spec.capsFail = fails & 4;
+  spec.inputLength = static_cast<std::uint16_t>(in.Word() % (kLongestReport + 1));
+  spec.outputLength = static_cast<std::uint16_t>(in.Word() % (kLongestReport + 1));
+  spec.staleReports = in.Byte() % 4;
+  spec.ports[0] = in.Byte();
+  spec.ports[1] = in.Byte();
+  spec.fault = static_cast<ExchangeFault>(in.Byte() % 6);
+  spec.faultAtExchange = in.Byte() % 6;
+  return spec;
+}
+
+bool IsUnit(const UnitSpec& spec) {
+  return spec.vendorId == 0x1352 && (spec.productId == 0x0120 || spec.productId == 0x0121);
+}
+
+// Whether discovery must list the interface: its detail record is delivered,
+// it opens the first time and tells its identity, and it is a unit.
+bool Listed(const sim::Unit& unit) {
+  const UnitSpec& spec = unit.spec;
+  const std::size_t needed = offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_W, DevicePath) +
+                             (unit.path.size() + 1) * sizeof(WCHAR);
+  const bool detail = spec.detail == DetailAnswer::kPath ||
+                      (spec.detail == DetailAnswer::kReportsSize &&
+                       spec.reportedDetailSize >= needed);
+  const bool opens = spec.openFault != OpenFault::kAtDiscovery &&
+                     spec.openFault != OpenFault::kAlways;
+  return detail && opens && !spec.attributesFail && IsUnit(spec);
+}
+
+// Whether the run's open must succeed: the unit opens again and declares
+// reports that hold a payload.
+bool Opens(const sim::Unit& unit) {
+  const UnitSpec& spec = unit.spec;
+  return !unit.gone && spec.openFault != OpenFault::kAtRun &&
+         spec.openFault != OpenFault::kAlways && !spec.preparsedFails && !spec.capsFail &&
+         spec.inputLength >= portpoll::kReportSize &&
+         spec.outputLength >= portpoll::kReportSize;
+}
+
+// One exchange, checked: n counts the unit's poll exchanges from 1.
+void ExchangeOnce(portpoll::DeviceLink& link, sim::Unit& unit, std::uint32_t n) {
+  const UnitSpec& spec = unit.spec;
+  const bool faulty = spec.faultAtExchange == n && spec.fault != ExchangeFault::kNone;
+  const bool expected = !unit.gone && !faulty;
+
+  std::uint8_t command[portpoll::kPayloadSize] = {};
+  portpoll::SetPollCommand(command);
+  std::uint8_t reply[portpoll::kPayloadSize];
+  for (std::uint8_t& b : reply) b = 0xA5;
+  const bool done = link.Exchange(command, reply);
+  Check(done == expected);
+  if (done) {
+    Check(reply[0] == portpoll::kPollCommand);
+    Check(reply[1] == sim::PortLevel(spec, 0, n - 1));
+    Check(reply[2] == sim::PortLevel(spec, 1, n - 1));
+    Check(reply[portpoll::kEchoByte] == 0x00);
+    Check(unit.pending.empty());
+  } else {
+    for (std::uint8_t b : reply) Check(b == 0xA5);
+  }
+}
+
+// Every report that reached the unit is the framed poll command.
+void CheckWrites(const sim::Unit& unit) {
+  const std::uint8_t start[] = {0x00, 0x20, 0x01, 0xFF, 0x02, 0xFF};
+  for (const std::vector<std::uint8_t>& report : unit.writes) {
+    Check(report.size() == unit.spec.outputLength);
+    for (std::size_t i = 0; i < sizeof start; ++i) Check(report[i] == start[i]);
+    Check(report[portpoll::kReportSize - 1] == 0x00);
+  }
+}
+
+void Run(Reader& in) {
+  sim::SimHost host;
+  const std::uint8_t setup = in.Byte();
+  if (setup & 1) host.FailListing();
+  const std::size_t interfaces = (setup >> 1) % (kMostInterfaces + 1);
+  for (std::size_t i = 0; i < interfaces; ++i) host.Add(ReadSpec(in));
+  standin::UseHost(&host);
+
+  std::vector<sim::Unit*> units;
+  if (!(setup & 1)) {
+    for (const auto& unit : host.units()) {
+      if (Listed(*unit)) units.push_back(unit.get());
+    }
+  }
+  {
+    portpoll::DevicePathList list;
+    Check(portpoll::FindDevices(list) == static_cast<std::int32_t>(units.size()));
+    Check(standin::OpenHandleCount() == 0);
+    const portpoll::DevicePathNode* node = list.head;
+    for (sim::Unit* unit : units) {
+      Check(node && node->path == unit->path);
+      if (!node->next) Check(list.tail == node);
+      node = node->next;
+    }
+    Check(node == nullptr);
+
+    const std::uint8_t selection = in.Byte();
+    const int exchanges = in.Byte() % 8;
+    portpoll::DeviceLink links[kSlots];
+    node = list.head;
+    for (std::size_t slot = 0; slot < kSlots && node; ++slot, node = node->next) {
+      if (!(selection & (1u << slot))) continue;
+      sim::Unit& unit = *units[slot];
+      const std::size_t before = standin::OpenHandleCount();
+      const bool opened = links[slot].Open(node->path.c_str());
+      Check(opened == Opens(unit));
+      if (!opened) {
+        Check(standin::OpenHandleCount() == before);
+        continue;
+      }
+      std::uint32_t n = 0;
+      for (int i = 0; i < exchanges; ++i) ExchangeOnce(links[slot], unit, ++n);
+      // Opening again replaces the link; the unit must still be reachable.
+      if (selection & (0x10u << slot)) {
+        const bool reopens = Opens(unit);
+        Check(links[slot].Open(node->path.c_str()) == reopens);
+        if (reopens) ExchangeOnce(links[slot], unit, ++n);
+      }
+      CheckWrites(unit);
+    }
+    // Slot 0's link is closed by hand, the others by their destruction.
+    links[0].Close();
+    links[0].Close();
+  }
+  Check(standin::OpenHandleCount() == 0);
+  standin::UseHost(nullptr);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  Reader in(data, size);
+  Run(in);
+  return 0;
+}
