@@ -1,0 +1,104 @@
+// Command lines as a user might type them, given to portpoll-sim as a
+// process; and, for arguments longer than a process may be given on Linux
+// (128 KiB each), to ParseCommandLine itself.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+#include "sim_process.h"
+
+namespace portpoll {
+namespace {
+
+const std::string kTwo = "unit ports=01,00; unit ports=00,a0";
+const std::string kCount = "USB-IO2の接続数 2個\n";
+const std::string kSlot0 = kCount + "0,0,01,00\n";
+const std::string kSlot1 = kCount + "0,1,00,a0\n";
+const std::string kTooMany = "4個以上の指定はサポートしていません";
+
+std::vector<std::string> Repeated(const std::string& argument, std::size_t times,
+                                  const std::string& last) {
+  std::vector<std::string> arguments(times, argument);
+  arguments.push_back(last);
+  return arguments;
+}
+
+struct TypedCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::string out;
+  int exitCode;
+  std::string locale = "C.UTF-8";
+};
+
+TEST(TypedCommandLine, EndsInTheOutcomeOfItsOptions) {
+  const TypedCase cases[] = {
+      {"empty arguments", {"", "", "/c1", ""}, kSlot0, 0},
+      {"one character each", {"/", "s", "-", "1", "/c1"}, kSlot0, 0},
+      {"the number typed apart from its option", {"/s", "1", "/c1"}, kSlot0, 0},
+      {"a space and a sign", {"/s +1", "/c1"}, kSlot1, 0},
+      {"white space before the number", {"/s \t 1", "/c 1"}, kSlot1, 0},
+      {"a negative slot", {"/s -1", "/c1"}, kSlot0, 0},
+      {"two signs", {"/s+-1", "/s-+1", "/c1"}, kSlot0, 0},
+      {"a space inside the number", {"/s1 3", "/c1"}, kSlot1, 0},
+      {"a spaced slot of 4", {"/s 4"}, kTooMany, 1},
+      {"a signed slot of 4", {"/s+4", "/c1"}, kTooMany, 1},
+      {"upper case", {"/S4", "/C3", "/T9"}, kCount, 0},
+      {"mixed case", {"/s1", "/C2", "/c1"}, kSlot1, 0},
+      {"a fullwidth digit", {"/s\xef\xbc\x91", "/c\xef\xbc\x91"}, kSlot1, 0},
+      {"invalid UTF-8 cuts the argument", {"/s\xff" "1", "/c1"}, kSlot0, 0},
+      {"invalid UTF-8 before the option", {"\xff/s4", "/c1"}, kSlot0, 0},
+      {"invalid UTF-8 after the number", {"/s4\xff", "/c1"}, kTooMany, 1},
+      {"an incomplete sequence", {"/s1\xe3\x81", "/c1\xc3"}, kSlot1, 0},
+      {"an overlong slash", {"\xc0\xafs4", "/c1"}, kSlot0, 0},
+      {"a fullwidth digit in the C locale", {"/s\xef\xbc\x91", "/c1"}, "USB-IO20,0,01,00\n", 0,
+       "C"},
+      {"10,000 arguments", Repeated("/s1", 9999, "/c1"), kSlot1, 0},
+      {"10,000 empty arguments", Repeated("", 9999, "/c1"), kSlot0, 0},
+      {"a slot of 4 after 9,999 arguments", Repeated("/c1", 9999, "/s4"), kTooMany, 1},
+      {"an argument of 128 KiB less one",
+       {"/c" + std::string(128 * 1024 - 4, '0') + "1"}, kSlot0, 0},
+  };
+  for (const TypedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SimOutcome outcome = RunSim(kTwo, c.arguments, c.locale);
+    EXPECT_EQ(outcome.out, c.out);
+    EXPECT_EQ(outcome.exitCode, c.exitCode);
+    EXPECT_EQ(outcome.err, "");
+  }
+}
+
+RunSettings Parse(std::vector<std::wstring> arguments) {
+  arguments.insert(arguments.begin(), L"portpoll");
+  std::vector<wchar_t*> argv;
+  for (std::wstring& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  return ParseCommandLine(static_cast<int>(arguments.size()), argv.data());
+}
+
+const std::size_t kMiB = 1024 * 1024;
+
+TEST(TypedCommandLine, ReadsArgumentsOfAMebibyte) {
+  const RunSettings settings = Parse({
+      L"/s" + std::wstring(kMiB, L'0') + L"2",
+      L"/t" + std::wstring(kMiB, L'9'),
+      L"/c" + std::wstring(kMiB, L' ') + L"-" + std::wstring(kMiB, L'\xFF19'),
+      L"/x" + std::wstring(kMiB, L'4'),
+      std::wstring(kMiB, L'/'),
+  });
+  EXPECT_EQ(std::vector<std::int32_t>(settings.selected, settings.selected + kMaxDevices),
+            (std::vector<std::int32_t>{0, 0, 1, 0}));
+  EXPECT_EQ(settings.highestSlot, 2);
+  EXPECT_EQ(settings.intervalMs, INT_MAX);
+  EXPECT_EQ(settings.cycles, INT_MIN);
+}
+
+TEST(TypedCommandLineDeathTest, ASlotOf4AfterAMebibyteOfSpaceEndsTheRun) {
+  EXPECT_EXIT(Parse({L"/s" + std::wstring(kMiB, L' ') + L"4"}), testing::ExitedWithCode(1), "");
+}
+
+}  // namespace
+}  // namespace portpoll
