@@ -28,10 +28,9 @@ std::wstring Widen(const char* text) {
   return wide;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::setlocale(LC_ALL, "");
+// The wide copies are released before the run, which ends the process
+// without returning here.
+portpoll::RunSettings ReadArguments(int argc, char** argv) {
   std::vector<std::wstring> arguments;
   arguments.reserve(argc);
   for (int i = 0; i < argc; ++i) arguments.push_back(Widen(argv[i]));
@@ -39,5 +38,12 @@ int main(int argc, char** argv) {
   wideArgv.reserve(argc + 1);
   for (std::wstring& argument : arguments) wideArgv.push_back(argument.data());
   wideArgv.push_back(nullptr);
-  portpoll::RunPolling(portpoll::ParseCommandLine(argc, wideArgv.data()));
+  return portpoll::ParseCommandLine(argc, wideArgv.data());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");
+  portpoll::RunPolling(ReadArguments(argc, argv));
 }
