@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Each fuzz target for a bounded time (PORTPOLL_FUZZ_SECONDS, 60 by default),
+# starting from its seed corpus and regression inputs. Any crash, leak,
+# sanitizer finding, time-out or failed check fails the suite; the input
+# that caused it is left in build/fuzz/findings.
+set -eu
+cd "$(dirname "$0")/../.."
+seconds=${PORTPOLL_FUZZ_SECONDS:-60}
+for tool in cmake clang++; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "42-fuzz: $tool is missing, so the fuzz targets cannot be built (scripts/deps/40-hardening.sh installs it)"
+    exit 77
+  fi
+done
+mkdir -p build/fuzz
+probe=build/fuzz/libfuzzer-probe
+if ! echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' |
+    clang++ -x c++ -fsanitize=fuzzer,address,undefined - -o "$probe" 2>"$probe.log"; then
+  echo "42-fuzz: clang++ cannot link libFuzzer with the sanitizers (libclang-rt-14-dev is missing?):"
+  cat "$probe.log"
+  exit 77
+fi
+
+cmake --preset fuzz
+cmake --build --preset fuzz
+
+# Longest input per target: arguments, a descriptor, six interfaces' specs.
+declare -A max_len=([command_line]=4096 [report_descriptor]=4096 [device_path]=256)
+failed=()
+for target in command_line report_descriptor device_path; do
+  work=build/fuzz/corpus/$target findings=build/fuzz/findings
+  mkdir -p "$work" "$findings"
+  inputs=("$work" "tests/fuzz/corpus/$target")
+  [ -d "tests/fuzz/regressions/$target" ] && inputs+=("tests/fuzz/regressions/$target")
+  options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="${max_len[$target]}"
+           -print_final_stats=1 -artifact_prefix="$findings/$target-")
+  [ -f "tests/fuzz/$target.dict" ] && options+=(-dict="tests/fuzz/$target.dict")
+  log=build/fuzz/$target.log
+  rc=0
+  "build/fuzz/tests/fuzz/fuzz_$target" "${options[@]}" "${inputs[@]}" >"$log" 2>&1 || rc=$?
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+  echo "42-fuzz: fuzz_$target ran ${runs:-no} executions in up to $seconds s, exit code $rc"
+  if [ "$rc" -ne 0 ]; then
+    tail -n 60 "$log"
+    ls -l "$findings" | grep -- "$target-" || true
+    failed+=("$target")
+  fi
+done
+if [ "${#failed[@]}" -gt 0 ]; then
+  echo "42-fuzz: findings in ${failed[*]}; turn each input into a regression in tests/fuzz/regressions/<target>/"
+  exit 1
+fi
