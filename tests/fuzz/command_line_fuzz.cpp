@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
@@ -163,10 +164,20 @@ void ExpectTooMany(Arguments& arguments) {
   close(pipeEnds[1]);
   std::string out;
   char buffer[256];
-  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, n);
+  // The fuzzer's timer signal may interrupt the reading and the waiting.
+  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) != 0;) {
+    if (n > 0) {
+      out.append(buffer, static_cast<std::size_t>(n));
+    } else if (errno != EINTR) {
+      std::abort();
+    }
+  }
   close(pipeEnds[0]);
   int status = 0;
-  if (waitpid(child, &status, 0) != child) std::abort();
+  pid_t waited;
+  while ((waited = waitpid(child, &status, 0)) < 0 && errno == EINTR) {
+  }
+  if (waited != child) std::abort();
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 1 || out != kTooMany) std::abort();
 }
 
