@@ -184,8 +184,10 @@ void ExpectTooMany(Arguments& arguments) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // Multibyte arguments and white space are read in a UTF-8 locale.
   static const bool localeSet = std::setlocale(LC_ALL, "C.UTF-8") != nullptr;
-  if (!localeSet || size == 0) return 0;
+  if (!localeSet) std::abort();
+  if (size == 0) return 0;
   // The first byte picks how the rest becomes arguments.
   Arguments arguments = data[0] & 1 ? FromUnits(data + 1, size - 1)
                                     : FromMultibyte(data + 1, size - 1);
