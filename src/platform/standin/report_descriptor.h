@@ -12,11 +12,15 @@ struct ReportLengths {
   std::uint16_t input = 0;
   std::uint16_t output = 0;
   std::uint16_t feature = 0;
+  // Whether input reports carry a report ID, so that the device sends that
+  // byte in front of them.
+  bool inputNumbered = false;
 };
 
 // Fills the longest report of each type in bytes, the report-ID byte
-// included, 0 for a type the descriptor has no main items of. False for a
-// descriptor that the Linux HID core would reject.
+// included, 0 for a type the descriptor has no main items of. With several
+// top-level collections, the longest of any of them. False for a descriptor
+// that the Linux HID core would reject.
 bool ParseReportDescriptor(const std::uint8_t* data, std::size_t size,
                            ReportLengths& lengths);
 
