@@ -1,0 +1,161 @@
+#include "hidraw_host.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/hidraw.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <optional>
+
+#include "hid_platform.h"
+#include "report_descriptor.h"
+
+namespace hidraw {
+namespace {
+
+constexpr char kClassDir[] = "/sys/class/hidraw";
+constexpr char kNodePrefix[] = "hidraw";
+constexpr wchar_t kDevicePrefix[] = L"/dev/hidraw";
+
+// N of a class entry named hidrawN.
+std::optional<unsigned> NodeNumber(const char* name) {
+  const std::size_t prefix = sizeof(kNodePrefix) - 1;
+  if (std::strncmp(name, kNodePrefix, prefix) != 0) return std::nullopt;
+  const char* digits = name + prefix;
+  const char* end = digits + std::strlen(digits);
+  unsigned number = 0;
+  const auto [stop, error] = std::from_chars(digits, end, number);
+  if (digits == end || stop != end || error != std::errc()) return std::nullopt;
+  return number;
+}
+
+// Paths this host hands out are ASCII; anything else names no node.
+std::optional<std::string> NarrowPath(const std::wstring& path) {
+  std::string narrow;
+  for (wchar_t c : path) {
+    if (c <= 0 || c > 0x7F) return std::nullopt;
+    narrow.push_back(static_cast<char>(c));
+  }
+  return narrow;
+}
+
+std::uint32_t WindowsError(int error) {
+  switch (error) {
+    case EIO:      // read after the device went away
+    case ENODEV:   // write after the device went away
+    case ESHUTDOWN:
+      return ERROR_DEVICE_NOT_CONNECTED;
+    case EINVAL:
+      return ERROR_INVALID_PARAMETER;
+    case EFAULT:
+      return ERROR_INVALID_USER_BUFFER;
+    default:
+      return ERROR_GEN_FAILURE;
+  }
+}
+
+standin::Transfer Failed(int error) { return {false, 0, WindowsError(error)}; }
+
+class HidrawDevice : public standin::HostDevice {
+ public:
+  explicit HidrawDevice(int fd) : fd_(fd) {}
+  ~HidrawDevice() override { close(fd_); }
+  HidrawDevice(const HidrawDevice&) = delete;
+  HidrawDevice& operator=(const HidrawDevice&) = delete;
+
+  bool Identity(standin::DeviceIdentity& identity) override {
+    hidraw_devinfo info{};
+    if (ioctl(fd_, HIDIOCGRAWINFO, &info) < 0) return false;
+    // Signed 16-bit fields in the kernel's record. hidraw has no version.
+    identity = {static_cast<std::uint16_t>(info.vendor & 0xFFFF),
+                static_cast<std::uint16_t>(info.product & 0xFFFF), 0};
+    return true;
+  }
+
+  bool ReportDescriptor(std::vector<std::uint8_t>& descriptor) override {
+    int size = 0;
+    if (ioctl(fd_, HIDIOCGRDESCSIZE, &size) < 0 || size < 0 ||
+        size > HID_MAX_DESCRIPTOR_SIZE) {
+      return false;
+    }
+    auto copy = std::make_unique<hidraw_report_descriptor>();
+    copy->size = static_cast<std::uint32_t>(size);
+    if (ioctl(fd_, HIDIOCGRDESC, copy.get()) < 0) return false;
+    descriptor.assign(copy->value, copy->value + size);
+    return true;
+  }
+
+  // The report goes out as framed, byte 0 its report ID: hidraw wants it so.
+  standin::Transfer WriteReport(const std::uint8_t* report,
+                                std::uint32_t length) override {
+    ssize_t written;
+    do {
+      written = write(fd_, report, length);
+    } while (written < 0 && errno == EINTR);
+    if (written < 0) return Failed(errno);
+    return {true, static_cast<std::uint32_t>(written), 0};
+  }
+
+  // hidraw hands over a report as the device sent it: without a report-ID
+  // byte when the device numbers no input reports. That byte is put back.
+  standin::Transfer ReadReport(std::uint8_t* buffer,
+                               std::uint32_t capacity) override {
+    const std::uint32_t idByte = InputNumbered() ? 0 : 1;
+    if (capacity <= idByte) return {false, 0, ERROR_INVALID_USER_BUFFER};
+    ssize_t got;
+    do {
+      got = read(fd_, buffer + idByte, capacity - idByte);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) return Failed(errno);
+    if (idByte) buffer[0] = 0;
+    return {true, static_cast<std::uint32_t>(got) + idByte, 0};
+  }
+
+ private:
+  bool InputNumbered() {
+    if (!inputNumbered_) {
+      std::vector<std::uint8_t> descriptor;
+      standin::ReportLengths lengths;
+      inputNumbered_ = ReportDescriptor(descriptor) &&
+                       standin::ParseReportDescriptor(descriptor.data(),
+                                                      descriptor.size(), lengths) &&
+                       lengths.inputNumbered;
+    }
+    return *inputNumbered_;
+  }
+
+  int fd_;
+  std::optional<bool> inputNumbered_;
+};
+
+}  // namespace
+
+bool HidrawHost::ListInterfaces(std::vector<standin::HostInterface>& interfaces) {
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(kClassDir), closedir);
+  // Without the class there are no hidraw nodes.
+  if (!dir) return errno == ENOENT;
+  std::vector<unsigned> numbers;
+  while (const dirent* entry = readdir(dir.get())) {
+    if (const auto number = NodeNumber(entry->d_name)) numbers.push_back(*number);
+  }
+  std::sort(numbers.begin(), numbers.end());
+  for (unsigned number : numbers) {
+    interfaces.push_back({kDevicePrefix + std::to_wstring(number)});
+  }
+  return true;
+}
+
+std::unique_ptr<standin::HostDevice> HidrawHost::Open(const std::wstring& path) {
+  const auto narrow = NarrowPath(path);
+  if (!narrow) return nullptr;
+  const int fd = open(narrow->c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  return std::make_unique<HidrawDevice>(fd);
+}
+
+}  // namespace hidraw

@@ -1,0 +1,21 @@
+// HID interfaces of Linux: the kernel's hidraw nodes. Each node stands for
+// one HID device, all of its top-level collections together.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host.h"
+
+namespace hidraw {
+
+class HidrawHost : public standin::Host {
+ public:
+  // /dev/hidrawN for the nodes of /sys/class/hidraw, in the order of N.
+  bool ListInterfaces(std::vector<standin::HostInterface>& interfaces) override;
+  // Null when the node cannot be opened for reading and writing.
+  std::unique_ptr<standin::HostDevice> Open(const std::wstring& path) override;
+};
+
+}  // namespace hidraw
