@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# The Linux portpoll against emulated units inside a VM (tests/vm): one boot
+# of a Debian kernel under qemu. Skipped where qemu or the kernel is missing.
+set -eu
+cd "$(dirname "$0")/../.."
+kernel=build/vm-kernel
+
+skip() {
+  echo "30-vm: skipped: $* (scripts/deps/30-vm.sh installs it)"
+  exit 77
+}
+command -v qemu-system-x86_64 >/dev/null || skip "qemu-system-x86_64 is missing"
+command -v cpio >/dev/null || skip "cpio is missing"
+ls "$kernel"/boot/vmlinuz-* >/dev/null 2>&1 || skip "no kernel in $kernel"
+
+cmake -S . -B build/vm -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPORTPOLL_VM_TESTS=ON \
+  -DPORTPOLL_VM_KERNEL_DIR="$PWD/$kernel"
+cmake --build build/vm -j "$(nproc)" --target portpoll portpoll_vm_init portpoll_vm_cases
+log=build/vm/vm-suite.log
+ctest --test-dir build/vm -L vm --output-on-failure | tee "$log"
+status=${PIPESTATUS[0]}
+# ctest counts a test that skipped itself as passed.
+if grep -q 'Skipped' "$log"; then
+  echo "30-vm: skipped: the VM test did not run"
+  exit 77
+fi
+exit "$status"

@@ -1,0 +1,90 @@
+#include "portpoll_run.h"
+
+#include <grp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+
+namespace vmcases {
+namespace {
+
+constexpr auto kTimeLimit = std::chrono::seconds(60);
+
+void BecomeUser(uid_t user) {
+  if (user == 0) return;
+  if (setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0) _exit(126);
+}
+
+// Reads both pipes to their ends, or until the deadline; false on the latter.
+bool Collect(int outPipe, int errPipe, RunResult& result) {
+  const auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
+  pollfd pipes[2] = {{outPipe, POLLIN, 0}, {errPipe, POLLIN, 0}};
+  std::string* into[2] = {&result.out, &result.err};
+  int open = 2;
+  while (open > 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    if (poll(pipes, 2, static_cast<int>(left.count())) < 0 && errno != EINTR) return false;
+    for (int i = 0; i < 2; ++i) {
+      if (pipes[i].fd < 0 || pipes[i].revents == 0) continue;
+      char buffer[4096];
+      const ssize_t got = read(pipes[i].fd, buffer, sizeof(buffer));
+      if (got > 0) {
+        into[i]->append(buffer, static_cast<std::size_t>(got));
+      } else if (got == 0 || errno != EINTR) {
+        pipes[i].fd = -1;
+        --open;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                     uid_t user) {
+  RunResult result;
+  int out[2];
+  int err[2];
+  if (pipe(out) != 0 || pipe(err) != 0) return result;
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    dup2(err[1], STDERR_FILENO);
+    for (int fd : {out[0], out[1], err[0], err[1]}) close(fd);
+    BecomeUser(user);
+    char lang[] = "LANG=C.UTF-8";
+    char* environment[] = {lang, nullptr};
+    execve(program.c_str(), argv.data(), environment);
+    _exit(127);
+  }
+  close(out[1]);
+  close(err[1]);
+  const bool ended = Collect(out[0], err[0], result);
+  close(out[0]);
+  close(err[0]);
+  if (!ended) kill(child, SIGKILL);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (ended && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+  return result;
+}
+
+std::string Describe(const RunResult& result) {
+  std::string text = "exit " + std::to_string(result.exitCode) + ", output:\n" + result.out;
+  if (!result.err.empty()) text += "\nerror stream:\n" + result.err;
+  return text;
+}
+
+}  // namespace vmcases
