@@ -140,7 +140,8 @@ TEST(ReadNumber, ReadsSignedDecimalLikeWcstolWithUnicodeDigits) {
 TEST(ReadNumber, SkipsWhiteSpaceOfTheLocale) {
   const char* saved = std::setlocale(LC_CTYPE, nullptr);
   const std::string restore = saved ? saved : "C";
-  if (!std::setlocale(LC_CTYPE, "C.UTF-8")) GTEST_SKIP() << "no C.UTF-8 locale";
+  // Where there is no such locale, the runtime's own classification counts.
+  std::setlocale(LC_CTYPE, "C.UTF-8");
   EXPECT_EQ(ReadNumber(L"\x3000" L"5"), 5);
   std::setlocale(LC_CTYPE, restore.c_str());
 }
