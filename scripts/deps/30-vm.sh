@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The VM suite: qemu (TCG only) and cpio, and the Debian kernel that the VM
-# boots, unpacked into build/vm-kernel without being installed.
+# The VM suite: qemu (TCG only) and cpio; the Debian kernel that the VM boots
+# and the udevadm that applies the udev rule in it, unpacked into
+# build/vm-packages without being installed, and the libraries udevadm needs.
 set -eu
 cd "$(dirname "$0")/../.."
-apt-get install -y --no-install-recommends qemu-system-x86 cpio
-tests/vm/fetch-kernel build/vm-kernel
+apt-get install -y --no-install-recommends qemu-system-x86 cpio \
+  libacl1 libblkid1 libcap2 libkmod2 libselinux1
+tests/vm/fetch-packages build/vm-packages

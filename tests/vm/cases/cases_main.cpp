@@ -10,13 +10,16 @@ int main(int argc, char** argv) {
   vmcases::Context context;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--portpoll") == 0) context.portpoll = argv[i + 1];
+    if (std::strcmp(argv[i], "--udevadm") == 0) context.udevadm = argv[i + 1];
   }
-  if (context.portpoll.empty()) {
-    std::printf("usage: %s --portpoll PROGRAM\n", argv[0]);
+  if (context.portpoll.empty() || context.udevadm.empty()) {
+    std::printf("usage: %s --portpoll PROGRAM --udevadm PROGRAM\n", argv[0]);
     return 2;
   }
-  std::vector<vmcases::Case> cases = vmcases::PollingCases();
-  for (vmcases::Case& c : vmcases::DescriptorCases()) cases.push_back(std::move(c));
+  std::vector<vmcases::Case> cases;
+  for (auto group : {vmcases::PollingCases, vmcases::UdevRuleCases, vmcases::DescriptorCases}) {
+    for (vmcases::Case& c : group()) cases.push_back(std::move(c));
+  }
 
   int passed = 0;
   int failed = 0;

@@ -25,8 +25,8 @@ void KernelAgreesWithTheTable(const Context&, Outcome& outcome) {
       outcome.Expect(false, std::string(c.name) + ": " + error);
       continue;
     }
-    outcome.Expect(accepted == c.accepted,
-                   std::string(c.name) + ": the kernel " + (accepted ? "takes" : "refuses") + " it");
+    outcome.Expect(accepted == c.accepted, std::string(c.name) + ": the kernel " +
+                                               (accepted ? "takes" : "refuses") + " it");
     outcome.Expect(!accepted || inputNumbered == c.inputNumbered,
                    std::string(c.name) + ": the kernel numbers input reports " +
                        (inputNumbered ? "" : "not ") + "there");
@@ -36,7 +36,8 @@ void KernelAgreesWithTheTable(const Context&, Outcome& outcome) {
 }  // namespace
 
 std::vector<Case> DescriptorCases() {
-  return {{"the kernel refuses and numbers as the descriptor table says", KernelAgreesWithTheTable}};
+  return {
+      {"the kernel refuses and numbers as the descriptor table says", KernelAgreesWithTheTable}};
 }
 
 }  // namespace vmcases

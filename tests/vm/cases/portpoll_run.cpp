@@ -14,9 +14,11 @@ namespace {
 
 constexpr auto kTimeLimit = std::chrono::seconds(60);
 
-void BecomeUser(uid_t user) {
+void BecomeUser(uid_t user, const std::vector<gid_t>& groups) {
   if (user == 0) return;
-  if (setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0) _exit(126);
+  if (setgroups(groups.size(), groups.data()) != 0 || setgid(user) != 0 || setuid(user) != 0) {
+    _exit(126);
+  }
 }
 
 // Reads both pipes to their ends, or until the deadline; false on the latter.
@@ -48,7 +50,7 @@ bool Collect(int outPipe, int errPipe, RunResult& result) {
 }  // namespace
 
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                     uid_t user) {
+                     uid_t user, const std::vector<gid_t>& groups) {
   RunResult result;
   int out[2];
   int err[2];
@@ -62,7 +64,7 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
     dup2(out[1], STDOUT_FILENO);
     dup2(err[1], STDERR_FILENO);
     for (int fd : {out[0], out[1], err[0], err[1]}) close(fd);
-    BecomeUser(user);
+    BecomeUser(user, groups);
     char lang[] = "LANG=C.UTF-8";
     char* environment[] = {lang, nullptr};
     execve(program.c_str(), argv.data(), environment);

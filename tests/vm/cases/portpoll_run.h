@@ -15,9 +15,9 @@ struct RunResult {
 };
 
 // Runs program with the arguments, as root or, with a user ID other than 0,
-// as that user without groups.
+// as that user, whose group has the same ID, in the given groups besides.
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                     uid_t user = 0);
+                     uid_t user = 0, const std::vector<gid_t>& groups = {});
 
 // What a result looks like in a failure note.
 std::string Describe(const RunResult& result);

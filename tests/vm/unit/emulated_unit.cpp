@@ -29,9 +29,7 @@ constexpr std::uint8_t kStaleFill = 0xEE;
 constexpr std::uint16_t kCheckVendorId = 0x4242;
 constexpr auto kDeviceWait = std::chrono::seconds(20);
 
-std::string ErrnoText(const std::string& what) {
-  return what + ": " + std::strerror(errno);
-}
+std::string ErrnoText(const std::string& what) { return what + ": " + std::strerror(errno); }
 
 bool WriteEvent(int fd, const uhid_event& event) {
   return write(fd, &event, sizeof(event)) == static_cast<ssize_t>(sizeof(event));
@@ -43,8 +41,8 @@ void CopyText(std::uint8_t* field, std::size_t size, const std::string& text) {
 
 // Opens /dev/uhid and asks it for a USB HID device; the fd, or -1.
 int CreateDevice(std::uint16_t vendorId, std::uint16_t productId,
-                 const std::vector<std::uint8_t>& descriptor,
-                 const std::string& uniq, std::string& error) {
+                 const std::vector<std::uint8_t>& descriptor, const std::string& uniq,
+                 std::string& error) {
   if (descriptor.empty() || descriptor.size() > HID_MAX_DESCRIPTOR_SIZE) {
     error = "uhid takes descriptors of 1 to 4096 bytes";
     return -1;
@@ -115,13 +113,13 @@ std::string NextUniq() {
 }  // namespace
 
 std::vector<std::uint8_t> UnitDescriptor() {
-  return {0x06, 0x00, 0xFF,  // usage page: vendor 0xFF00
-          0x09, 0x01,        // usage 1
-          0xA1, 0x01,        // collection: application
-          0x15, 0x00,        // logical minimum 0
-          0x26, 0xFF, 0x00,  // logical maximum 255
-          0x75, 0x08,        // report size 8
-          0x95, 0x40,        // report count 64
+  return {0x06, 0x00, 0xFF,        // usage page: vendor 0xFF00
+          0x09, 0x01,              // usage 1
+          0xA1, 0x01,              // collection: application
+          0x15, 0x00,              // logical minimum 0
+          0x26, 0xFF, 0x00,        // logical maximum 255
+          0x75, 0x08,              // report size 8
+          0x95, 0x40,              // report count 64
           0x09, 0x01, 0x81, 0x02,  // input
           0x09, 0x01, 0x91, 0x02,  // output
           0xC0};
@@ -183,8 +181,7 @@ void EmulatedUnit::Serve() {
     const ssize_t got = read(uhid_, event.get(), sizeof(*event));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return;
-    if (event->type == UHID_OUTPUT &&
-        !Answer(event->u.output.data, event->u.output.size)) {
+    if (event->type == UHID_OUTPUT && !Answer(event->u.output.data, event->u.output.size)) {
       return;
     }
   }
@@ -239,8 +236,8 @@ void EmulatedUnit::Destroy() {
   destroyed_ = true;
 }
 
-bool KernelAccepts(const std::vector<std::uint8_t>& descriptor, bool& accepted,
-                   bool& inputNumbered, std::string& error) {
+bool KernelAccepts(const std::vector<std::uint8_t>& descriptor, bool& accepted, bool& inputNumbered,
+                   std::string& error) {
   static std::uint16_t nextProduct = 1;
   const std::uint16_t product = nextProduct++;
   const int fd = CreateDevice(kCheckVendorId, product, descriptor, NextUniq(), error);

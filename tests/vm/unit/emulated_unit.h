@@ -78,10 +78,10 @@ class EmulatedUnit {
   bool destroyed_ = false;
 };
 
-// Whether the kernel's HID core takes the descriptor: true when it starts
-// the device; inputNumbered then tells whether it numbers input reports.
-// False with error set when the check itself could not be made.
-bool KernelAccepts(const std::vector<std::uint8_t>& descriptor, bool& accepted,
-                   bool& inputNumbered, std::string& error);
+// Makes a device with this descriptor only to see whether the kernel's HID
+// core takes it (accepted: its driver started it) and numbers its input
+// reports. False, with error set, when the check itself cannot be made.
+bool KernelAccepts(const std::vector<std::uint8_t>& descriptor, bool& accepted, bool& inputNumbered,
+                   std::string& error);
 
 }  // namespace vmunit
