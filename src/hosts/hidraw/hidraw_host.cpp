@@ -46,8 +46,8 @@ std::optional<std::string> NarrowPath(const std::wstring& path) {
 
 std::uint32_t WindowsError(int error) {
   switch (error) {
-    case EIO:      // read after the device went away
-    case ENODEV:   // write after the device went away
+    case EIO:     // read after the device went away
+    case ENODEV:  // write after the device went away
     case ESHUTDOWN:
       return ERROR_DEVICE_NOT_CONNECTED;
     case EINVAL:
@@ -79,8 +79,7 @@ class HidrawDevice : public standin::HostDevice {
 
   bool ReportDescriptor(std::vector<std::uint8_t>& descriptor) override {
     int size = 0;
-    if (ioctl(fd_, HIDIOCGRDESCSIZE, &size) < 0 || size < 0 ||
-        size > HID_MAX_DESCRIPTOR_SIZE) {
+    if (ioctl(fd_, HIDIOCGRDESCSIZE, &size) < 0 || size < 0 || size > HID_MAX_DESCRIPTOR_SIZE) {
       return false;
     }
     auto copy = std::make_unique<hidraw_report_descriptor>();
@@ -91,8 +90,7 @@ class HidrawDevice : public standin::HostDevice {
   }
 
   // The report goes out as framed, byte 0 its report ID: hidraw wants it so.
-  standin::Transfer WriteReport(const std::uint8_t* report,
-                                std::uint32_t length) override {
+  standin::Transfer WriteReport(const std::uint8_t* report, std::uint32_t length) override {
     ssize_t written;
     do {
       written = write(fd_, report, length);
@@ -103,8 +101,7 @@ class HidrawDevice : public standin::HostDevice {
 
   // hidraw hands over a report as the device sent it: without a report-ID
   // byte when the device numbers no input reports. That byte is put back.
-  standin::Transfer ReadReport(std::uint8_t* buffer,
-                               std::uint32_t capacity) override {
+  standin::Transfer ReadReport(std::uint8_t* buffer, std::uint32_t capacity) override {
     const std::uint32_t idByte = InputNumbered() ? 0 : 1;
     if (capacity <= idByte) return {false, 0, ERROR_INVALID_USER_BUFFER};
     ssize_t got;
@@ -121,10 +118,10 @@ class HidrawDevice : public standin::HostDevice {
     if (!inputNumbered_) {
       std::vector<std::uint8_t> descriptor;
       standin::ReportLengths lengths;
-      inputNumbered_ = ReportDescriptor(descriptor) &&
-                       standin::ParseReportDescriptor(descriptor.data(),
-                                                      descriptor.size(), lengths) &&
-                       lengths.inputNumbered;
+      inputNumbered_ =
+          ReportDescriptor(descriptor) &&
+          standin::ParseReportDescriptor(descriptor.data(), descriptor.size(), lengths) &&
+          lengths.inputNumbered;
     }
     return *inputNumbered_;
   }
