@@ -6,6 +6,7 @@ exchange, output that is not what the program should print) is an error."""
 import argparse
 import json
 import os
+import shutil
 import statistics
 import subprocess
 import sys
@@ -139,6 +140,78 @@ def whole_process_rows(sim, cycles, runs):
     ]
 
 
+# --- the VM: portpoll vs hidapi vs a bare loop on one emulated unit ------------
+
+VM_PROGRAMS = (("portpoll", "portpoll"), ("hidapi", "hidapi poller"), ("bare", "bare loop"))
+
+
+def spread(values):
+    """The median and the middle half of the values, as text."""
+    ordered = sorted(values)
+    quarter = len(ordered) // 4
+    return ordered[len(ordered) // 2], ordered[quarter], ordered[len(ordered) - 1 - quarter]
+
+
+def vm_rows(build, kernel, exchanges, rounds, traced, bench_time):
+    guest = os.path.join(build, "bench")
+    command = [
+        os.path.join("tests", "vm", "run-vm"), "--kernel-dir", kernel,
+        "--init", os.path.join(guest, "portpoll_bench_vm_init"),
+        "--guest", os.path.join(guest, "portpoll_vm_bench"),
+        "--binary", os.path.join(build, "src", "portpoll"),
+        "--binary", os.path.join(guest, "hidapi_poller"),
+        "--binary", os.path.join(guest, "bare_loop"),
+        "--binary", os.path.join(guest, "portpoll_bench"),
+        "--binary", shutil.which("strace") or "/usr/bin/strace",
+        "--timeout", "900", "--",
+        "--portpoll", "/bin/portpoll", "--hidapi", "/bin/hidapi_poller",
+        "--bare", "/bin/bare_loop", "--strace", "/bin/strace", "--bench", "/bin/portpoll_bench",
+        "--bench-time", str(bench_time),
+        "--exchanges", str(exchanges), "--rounds", str(rounds), "--traced", str(traced)]
+    log = os.path.join(build, "vm-bench.log")
+    with open(log, "w") as console:
+        done = subprocess.run(command, stdout=console, stderr=subprocess.STDOUT)
+    said, in_vm = {}, {}
+    for line in open(log):
+        if line.startswith("portpoll-bench: "):
+            words = line.split()
+            said[" ".join(words[1:3])] = words[3:]
+        elif line.startswith('"BM_'):
+            fields = line.split(",")
+            in_vm[fields[0].strip('"')] = float(fields[2])
+        elif line.startswith("run-vm: skipped: "):
+            return [("VM comparison", "not run: " + line[len("run-vm: skipped: "):].strip(),
+                     "portpoll within 5% of the bare loop")]
+    if done.returncode != 0 or "rate portpoll" not in said or len(in_vm) != 2:
+        fail(f"the VM comparison failed ({done.returncode}); see {log}")
+
+    rows = []
+    rate = {}
+    for name, what in VM_PROGRAMS:
+        middle, low, high = spread(float(v) for v in said[f"rate {name}"][1:])
+        rate[name] = middle
+        rows.append((f"VM, one emulated unit, {rounds} rounds of {exchanges} exchanges: "
+                     f"exchanges per second, {what}",
+                     f"{middle:,.0f} (middle half {low:,.0f} to {high:,.0f})", "figure"))
+    for other, what, target in (("hidapi", "hidapi poller", "figure"),
+                                ("bare", "bare loop", "at least 0.95")):
+        middle, low, high = spread(float(v) for v in said[f"ratio {other}"][1:])
+        rows.append((f"VM: portpoll / {what}, median of the ratios within a round",
+                     f"{middle:.3f} (middle half {low:.3f} to {high:.3f})", target))
+    for name, what in VM_PROGRAMS:
+        total, *calls = said[f"syscalls {name}"]
+        rows.append((f"VM: system calls per exchange (strace -c, {traced} exchanges), {what}",
+                     f"{float(total):.3f} ({', '.join(calls)})",
+                     "2" if name == "portpoll" else "figure"))
+    line, link = in_vm["BM_ReadingLine"], in_vm["BM_Exchange/echo"]
+    share = (line + link) * 1e-9 * rate["bare"]
+    rows.append(("VM: portpoll's own work per exchange (reading line + Exchange "
+                 "without a device), in the VM",
+                 f"{duration(line)} + {duration(link)} = {share:.1%} of a bare-loop exchange, "
+                 f"so at best {1 / (1 + share):.3f} of its rate", "figure"))
+    return rows
+
+
 # --- the table ----------------------------------------------------------------
 
 def print_table(rows):
@@ -152,6 +225,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--build", required=True, help="the benchmark build directory")
     parser.add_argument("--smoke", action="store_true", help="one brief pass of everything")
+    parser.add_argument("--kernel", required=True,
+                        help="the VM's kernel: an unpacked kernel package")
     options = parser.parse_args()
 
     bench = os.path.join(options.build, "bench", "portpoll_bench")
@@ -159,10 +234,12 @@ def main():
     log = os.path.join(options.build, "portpoll_bench.log")
     if options.smoke:
         runs = run_benchmarks(bench, 0.01, 1, log)
-        rows = in_process_rows(runs) + whole_process_rows(sim, 2000, 1)
+        rows = (in_process_rows(runs) + whole_process_rows(sim, 2000, 1) +
+                vm_rows(options.build, options.kernel, 200, 1, 200, 0.01))
     else:
         runs = run_benchmarks(bench, 0.5, 3, log)
-        rows = in_process_rows(runs) + whole_process_rows(sim, 100000, 5)
+        rows = (in_process_rows(runs) + whole_process_rows(sim, 100000, 5) +
+                vm_rows(options.build, options.kernel, 2000, 31, 2000, 0.5))
     print_table(rows)
 
 

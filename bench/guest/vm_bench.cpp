@@ -1,0 +1,254 @@
+// The guest program of the VM comparison. Plugs one emulated unit, then runs
+// portpoll, the hidapi poller and the bare loop on it in turns, each for the
+// same number of exchanges, and prints on the console, per program, the
+// exchanges per second and the system calls per exchange.
+//
+// A run's time includes starting the program; a run of 0 exchanges is timed
+// beside it and taken off, so that the rate is that of the exchanges alone.
+// With --bench, the in-process benchmarks of a reading line and of an
+// exchange without a device run here too, for what portpoll does per
+// exchange beside the two system calls.
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "emulated_unit.h"
+
+namespace {
+
+constexpr char kStraceSummary[] = "/tmp/strace-summary";
+
+struct Options {
+  std::string portpoll, hidapi, bare, strace, bench;
+  std::string benchTime = "0.5";
+  long exchanges = 2000;
+  int rounds = 15;
+  // Fewer exchanges suffice under strace: the calls per exchange are fixed.
+  long traced = 2000;
+  int unitCpu = 0;
+  int pollerCpu = 0;
+};
+
+// Keeps the calling thread, and the threads and processes it starts, on one
+// CPU: where the scheduler puts them otherwise changes from run to run, and
+// with it the cost of every wake-up.
+void StayOn(int cpu) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(cpu, &set);
+  sched_setaffinity(0, sizeof(set), &set);
+}
+
+struct Poller {
+  std::string name;
+  std::vector<std::string> (*command)(const Options&, const std::string& node, long n);
+};
+
+std::vector<std::string> PortpollCommand(const Options& o, const std::string&, long n) {
+  return {o.portpoll, "/c" + std::to_string(n)};
+}
+std::vector<std::string> HidapiCommand(const Options& o, const std::string& node, long n) {
+  return {o.hidapi, node, std::to_string(n)};
+}
+std::vector<std::string> BareCommand(const Options& o, const std::string& node, long n) {
+  return {o.bare, node, std::to_string(n)};
+}
+
+void Say(const std::string& key, const std::string& value) {
+  std::printf("portpoll-bench: %s %s\n", key.c_str(), value.c_str());
+  std::fflush(stdout);
+}
+
+double Now() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Runs the command, with its standard output on /dev/null unless shown; its
+// exit code, or 128 and the signal that ended it.
+int Run(const std::vector<std::string>& command, int cpu, bool shown = false) {
+  std::vector<char*> argv;
+  for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    StayOn(cpu);
+    if (!shown) {
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, STDOUT_FILENO);
+      close(null);
+    }
+    char lang[] = "LANG=C.UTF-8";
+    char* environment[] = {lang, nullptr};
+    execve(argv[0], argv.data(), environment);
+    _exit(127);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return 126;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Seconds for one run; exits the guest program when the run fails or the
+// unit did not answer exactly n poll commands.
+double TimedRun(const std::vector<std::string>& command, long n, vmunit::EmulatedUnit& unit,
+                const Options& o) {
+  const std::uint32_t before = unit.Exchanges();
+  const double start = Now();
+  const int code = Run(command, o.pollerCpu);
+  const double seconds = Now() - start;
+  // The unit counts an answer just after sending it, so the poller may have
+  // ended before the count of its last exchange.
+  long answered = static_cast<long>(unit.Exchanges() - before);
+  for (int wait = 0; answered < n && wait < 100; ++wait) {
+    usleep(10000);
+    answered = static_cast<long>(unit.Exchanges() - before);
+  }
+  if (code != 0 || answered != n) {
+    Say("error", command[0] + " exited " + std::to_string(code) + " after " +
+                     std::to_string(answered) + " of " + std::to_string(n) + " exchanges");
+    std::exit(1);
+  }
+  return seconds;
+}
+
+// System calls by name in strace's summary.
+std::map<std::string, long> SyscallCounts(const std::vector<std::string>& command, long n,
+                                          vmunit::EmulatedUnit& unit, const Options& o) {
+  std::vector<std::string> traced = {o.strace, "-c", "-f", "-o", kStraceSummary};
+  traced.insert(traced.end(), command.begin(), command.end());
+  TimedRun(traced, n, unit, o);
+  std::map<std::string, long> counts;
+  std::ifstream summary(kStraceSummary);
+  for (std::string line; std::getline(summary, line);) {
+    std::istringstream fields(line);
+    std::vector<std::string> words;
+    for (std::string word; fields >> word;) words.push_back(word);
+    // % time, seconds, usecs/call, calls, [errors], syscall
+    if (words.size() < 5 || !std::isdigit(static_cast<unsigned char>(words[0][0]))) continue;
+    counts[words.back()] = std::atol(words[3].c_str());
+  }
+  return counts;
+}
+
+void ReportSyscalls(const Poller& poller, const Options& o, const std::string& node,
+                    vmunit::EmulatedUnit& unit) {
+  const auto idle = SyscallCounts(poller.command(o, node, 0), 0, unit, o);
+  const auto busy = SyscallCounts(poller.command(o, node, o.traced), o.traced, unit, o);
+  std::ostringstream text;
+  for (const auto& [name, calls] : busy) {
+    const auto found = idle.find(name);
+    const long extra = calls - (found == idle.end() ? 0 : found->second);
+    if (name == "total" || extra * 100 < o.traced) continue;
+    text << ' ' << name << '=' << static_cast<double>(extra) / static_cast<double>(o.traced);
+  }
+  const double total = static_cast<double>(busy.at("total") - idle.at("total"));
+  Say("syscalls " + poller.name, std::to_string(total / static_cast<double>(o.traced)) +
+                                     text.str());
+}
+
+// The median, then every value in the order taken.
+std::string Summary(const std::vector<double>& values) {
+  std::ostringstream text;
+  std::vector<double> sorted = values;
+  std::sort(sorted.begin(), sorted.end());
+  text << sorted[sorted.size() / 2];
+  for (double value : values) text << ' ' << value;
+  return text.str();
+}
+
+bool ReadOptions(int argc, char** argv, Options& o) {
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string key = argv[i];
+    const std::string value = argv[i + 1];
+    if (key == "--portpoll") o.portpoll = value;
+    else if (key == "--hidapi") o.hidapi = value;
+    else if (key == "--bare") o.bare = value;
+    else if (key == "--strace") o.strace = value;
+    else if (key == "--bench") o.bench = value;
+    else if (key == "--bench-time") o.benchTime = value;
+    else if (key == "--exchanges") o.exchanges = std::atol(value.c_str());
+    else if (key == "--rounds") o.rounds = std::atoi(value.c_str());
+    else if (key == "--traced") o.traced = std::atol(value.c_str());
+    else if (key == "--unit-cpu") o.unitCpu = std::atoi(value.c_str());
+    else if (key == "--poller-cpu") o.pollerCpu = std::atoi(value.c_str());
+    else return false;
+  }
+  return !o.portpoll.empty() && !o.hidapi.empty() && !o.bare.empty() &&
+         !o.strace.empty() && o.exchanges > 0 && o.rounds > 0 && o.traced > 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (!ReadOptions(argc, argv, o)) {
+    std::printf("usage: %s --portpoll P --hidapi P --bare P --strace P "
+                "[--exchanges N] [--rounds N] [--traced N] [--bench P] [--bench-time S] "
+                "[--unit-cpu N] [--poller-cpu N]\n", argv[0]);
+    return 2;
+  }
+  // The unit's thread starts here, and stays on this CPU with this one.
+  StayOn(o.unitCpu);
+  vmunit::EmulatedUnit unit{vmunit::UnitSpec{}};
+  std::string error;
+  if (!unit.Plug(error)) {
+    Say("error", error);
+    return 1;
+  }
+  const std::string& node = unit.NodePath();
+  const std::vector<Poller> pollers = {
+      {"portpoll", PortpollCommand}, {"hidapi", HidapiCommand}, {"bare", BareCommand}};
+
+  // A first run of each, not counted, warms the VM's translation caches.
+  for (const Poller& poller : pollers) {
+    TimedRun(poller.command(o, node, o.exchanges), o.exchanges, unit, o);
+  }
+  // In turns, each round starting with another program, so that none has a
+  // slow moment of the host to itself; ratios are taken within a round.
+  std::map<std::string, std::vector<double>> rates;
+  for (int round = 0; round < o.rounds; ++round) {
+    for (std::size_t k = 0; k < pollers.size(); ++k) {
+      const Poller& poller = pollers[(k + static_cast<std::size_t>(round)) % pollers.size()];
+      const double idle = TimedRun(poller.command(o, node, 0), 0, unit, o);
+      const double busy = TimedRun(poller.command(o, node, o.exchanges), o.exchanges, unit, o);
+      rates[poller.name].push_back(static_cast<double>(o.exchanges) / (busy - idle));
+    }
+  }
+  for (const Poller& poller : pollers) {
+    Say("rate " + poller.name, Summary(rates[poller.name]));
+  }
+  for (const char* other : {"hidapi", "bare"}) {
+    std::vector<double> ratios;
+    for (int round = 0; round < o.rounds; ++round) {
+      ratios.push_back(rates["portpoll"][round] / rates[other][round]);
+    }
+    Say(std::string("ratio ") + other, Summary(ratios));
+  }
+  for (const Poller& poller : pollers) ReportSyscalls(poller, o, node, unit);
+  if (!o.bench.empty()) {
+    const int code = Run({o.bench, "--benchmark_filter=BM_ReadingLine$|BM_Exchange/echo$",
+                          "--benchmark_min_time=" + o.benchTime, "--benchmark_format=csv"},
+                         o.pollerCpu, true);
+    if (code != 0) Say("error", o.bench + " exited " + std::to_string(code));
+  }
+  Say("exchanges", std::to_string(o.exchanges) + " rounds " + std::to_string(o.rounds) +
+                       " traced " + std::to_string(o.traced));
+  return 0;
+}
