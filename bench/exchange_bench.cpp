@@ -18,13 +18,10 @@ namespace {
 using portpoll::kMaxDevices;
 using portpoll::kPayloadSize;
 
-benchmark::Counter PerIteration(std::uint64_t total) {
-  return benchmark::Counter(static_cast<double>(total),
-                            benchmark::Counter::kAvgIterations);
-}
-
-double Ratio(std::uint64_t count, std::uint64_t per) {
-  return static_cast<double>(count) / static_cast<double>(per);
+// Counts are reported as totals over the timed iterations, so that a single
+// allocation in a long run still shows.
+benchmark::Counter Total(std::uint64_t count) {
+  return benchmark::Counter(static_cast<double>(count));
 }
 
 void BM_Exchange(benchmark::State& state, HostKind kind) {
@@ -49,7 +46,7 @@ void BM_Exchange(benchmark::State& state, HostKind kind) {
       state.ResumeTiming();
     }
   }
-  state.counters["allocs"] = PerIteration(AllocationCount() - allocationsBefore);
+  state.counters["allocs"] = Total(AllocationCount() - allocationsBefore);
 }
 BENCHMARK_CAPTURE(BM_Exchange, sim, HostKind::kSim);
 BENCHMARK_CAPTURE(BM_Exchange, echo, HostKind::kEcho);
@@ -88,7 +85,7 @@ void BM_Cycle(benchmark::State& state, HostKind kind) {
   if (units.count() != kMaxDevices) return state.SkipWithError("a unit did not open");
   const std::uint64_t allocationsBefore = AllocationCount();
   RunCycles(state, hosts, units);
-  state.counters["allocs"] = PerIteration(AllocationCount() - allocationsBefore);
+  state.counters["allocs"] = Total(AllocationCount() - allocationsBefore);
 }
 BENCHMARK_CAPTURE(BM_Cycle, sim, HostKind::kSim);
 BENCHMARK_CAPTURE(BM_Cycle, echo, HostKind::kEcho);
@@ -106,14 +103,10 @@ void BM_CycleAccounted(benchmark::State& state, HostKind kind) {
   const std::uint64_t allocations = AllocationCount() - allocationsBefore;
   const HostCounts& after = counting.counts();
   const std::uint64_t hostAllocations = after.allocations - before.allocations;
-  const std::uint64_t exchanges = static_cast<std::uint64_t>(state.iterations()) * kMaxDevices;
-
-  state.counters["program_allocs"] = PerIteration(allocations - hostAllocations);
-  state.counters["host_allocs"] = PerIteration(hostAllocations);
-  if (exchanges > 0) {
-    state.counters["writes_per_exchange"] = Ratio(after.writes - before.writes, exchanges);
-    state.counters["reads_per_exchange"] = Ratio(after.reads - before.reads, exchanges);
-  }
+  state.counters["program_allocs"] = Total(allocations - hostAllocations);
+  state.counters["host_allocs"] = Total(hostAllocations);
+  state.counters["writes"] = Total(after.writes - before.writes);
+  state.counters["reads"] = Total(after.reads - before.reads);
 }
 BENCHMARK_CAPTURE(BM_CycleAccounted, sim, HostKind::kSim);
 BENCHMARK_CAPTURE(BM_CycleAccounted, echo, HostKind::kEcho);

@@ -29,10 +29,6 @@ def duration(ns):
     return f"{ns:.1f} ns"
 
 
-def count(value):
-    return f"{value:.2f}".rstrip("0").rstrip(".") if value != int(value) else str(int(value))
-
-
 # --- in-process benchmarks --------------------------------------------------
 
 def run_benchmarks(exe, min_time, repetitions, log):
@@ -61,8 +57,15 @@ def median_ns(runs, name, key="real_time"):
     return statistics.median(run[key] for run in runs[name])
 
 
-def highest(runs, name, counter):
-    return max(run[counter] for run in runs[name])
+def total(runs, name, counter):
+    """A counter's sum over the repetitions, and the iterations it came from."""
+    return (sum(run[counter] for run in runs[name]),
+            sum(run["iterations"] for run in runs[name]))
+
+
+def counted(runs, name, counter, unit):
+    count, iterations = total(runs, name, counter)
+    return f"{count / iterations:.6g} ({count:.0f} in {iterations:,} {unit})"
 
 
 def in_process_rows(runs):
@@ -76,16 +79,19 @@ def in_process_rows(runs):
     rows.append(("time per reading line, formatted and converted",
                  duration(median_ns(runs, "BM_ReadingLine")), "figure"))
     for host, what in (("sim", "sim host"), ("echo", "echo host")):
-        rows.append((f"heap allocations per cycle by the program, {what}",
-                     count(highest(runs, f"BM_CycleAccounted/{host}", "program_allocs")), "0"))
+        rows.append((f"heap allocations per cycle by the program, links open, {what}",
+                     counted(runs, f"BM_CycleAccounted/{host}", "program_allocs", "cycles"), "0"))
     rows.append(("heap allocations per cycle inside the sim host",
-                 count(highest(runs, "BM_CycleAccounted/sim", "host_allocs")),
+                 counted(runs, "BM_CycleAccounted/sim", "host_allocs", "cycles"),
                  "figure (the simulation's own)"))
     rows.append(("heap allocations per reading line",
-                 count(highest(runs, "BM_ReadingLine", "allocs")), "0"))
-    transfers = (highest(runs, "BM_CycleAccounted/echo", "writes_per_exchange") +
-                 highest(runs, "BM_CycleAccounted/echo", "reads_per_exchange"))
-    rows.append(("host transfers per Exchange (write + read)", count(transfers), "2"))
+                 counted(runs, "BM_ReadingLine", "allocs", "lines"), "0"))
+    writes, cycles = total(runs, "BM_CycleAccounted/echo", "writes")
+    reads, _ = total(runs, "BM_CycleAccounted/echo", "reads")
+    exchanges = cycles * 4
+    rows.append(("host transfers per Exchange",
+                 f"{(writes + reads) / exchanges:.6g} ({writes:.0f} writes and {reads:.0f} "
+                 f"reads in {exchanges:,} exchanges)", "2"))
     for host, what in (("echo", "echo host"), ("sim", "sim host")):
         per = [duration(median_ns(runs, f"BM_FindDevices/{host}/{n}", "per_interface") * 1e9)
                for n in (1, 64, 1024)]
@@ -142,7 +148,8 @@ def whole_process_rows(sim, cycles, runs):
 
 # --- the VM: portpoll vs hidapi vs a bare loop on one emulated unit ------------
 
-VM_PROGRAMS = (("portpoll", "portpoll"), ("hidapi", "hidapi poller"), ("bare", "bare loop"))
+VM_PROGRAMS = (("portpoll", "portpoll"), ("hidapi", "hidapi poller"), ("bare", "bare loop"),
+               ("bare+lines", "bare loop writing portpoll's reading lines"))
 
 
 def spread(values):
@@ -152,7 +159,7 @@ def spread(values):
     return ordered[len(ordered) // 2], ordered[quarter], ordered[len(ordered) - 1 - quarter]
 
 
-def vm_rows(build, kernel, exchanges, rounds, traced, bench_time):
+def vm_rows(build, kernel, exchanges, rounds, traced):
     guest = os.path.join(build, "bench")
     command = [
         os.path.join("tests", "vm", "run-vm"), "--kernel-dir", kernel,
@@ -161,40 +168,34 @@ def vm_rows(build, kernel, exchanges, rounds, traced, bench_time):
         "--binary", os.path.join(build, "src", "portpoll"),
         "--binary", os.path.join(guest, "hidapi_poller"),
         "--binary", os.path.join(guest, "bare_loop"),
-        "--binary", os.path.join(guest, "portpoll_bench"),
         "--binary", shutil.which("strace") or "/usr/bin/strace",
         "--timeout", "900", "--",
         "--portpoll", "/bin/portpoll", "--hidapi", "/bin/hidapi_poller",
-        "--bare", "/bin/bare_loop", "--strace", "/bin/strace", "--bench", "/bin/portpoll_bench",
-        "--bench-time", str(bench_time),
+        "--bare", "/bin/bare_loop", "--strace", "/bin/strace",
         "--exchanges", str(exchanges), "--rounds", str(rounds), "--traced", str(traced)]
     log = os.path.join(build, "vm-bench.log")
     with open(log, "w") as console:
         done = subprocess.run(command, stdout=console, stderr=subprocess.STDOUT)
-    said, in_vm = {}, {}
+    said = {}
     for line in open(log):
         if line.startswith("portpoll-bench: "):
             words = line.split()
             said[" ".join(words[1:3])] = words[3:]
-        elif line.startswith('"BM_'):
-            fields = line.split(",")
-            in_vm[fields[0].strip('"')] = float(fields[2])
         elif line.startswith("run-vm: skipped: "):
             return [("VM comparison", "not run: " + line[len("run-vm: skipped: "):].strip(),
                      "portpoll within 5% of the bare loop")]
-    if done.returncode != 0 or "rate portpoll" not in said or len(in_vm) != 2:
+    if done.returncode != 0 or "rate portpoll" not in said:
         fail(f"the VM comparison failed ({done.returncode}); see {log}")
 
     rows = []
-    rate = {}
     for name, what in VM_PROGRAMS:
         middle, low, high = spread(float(v) for v in said[f"rate {name}"][1:])
-        rate[name] = middle
         rows.append((f"VM, one emulated unit, {rounds} rounds of {exchanges} exchanges: "
                      f"exchanges per second, {what}",
                      f"{middle:,.0f} (middle half {low:,.0f} to {high:,.0f})", "figure"))
     for other, what, target in (("hidapi", "hidapi poller", "figure"),
-                                ("bare", "bare loop", "at least 0.95")):
+                                ("bare", "bare loop", "at least 0.95"),
+                                ("bare+lines", "bare loop writing the lines", "figure")):
         middle, low, high = spread(float(v) for v in said[f"ratio {other}"][1:])
         rows.append((f"VM: portpoll / {what}, median of the ratios within a round",
                      f"{middle:.3f} (middle half {low:.3f} to {high:.3f})", target))
@@ -203,12 +204,6 @@ def vm_rows(build, kernel, exchanges, rounds, traced, bench_time):
         rows.append((f"VM: system calls per exchange (strace -c, {traced} exchanges), {what}",
                      f"{float(total):.3f} ({', '.join(calls)})",
                      "2" if name == "portpoll" else "figure"))
-    line, link = in_vm["BM_ReadingLine"], in_vm["BM_Exchange/echo"]
-    share = (line + link) * 1e-9 * rate["bare"]
-    rows.append(("VM: portpoll's own work per exchange (reading line + Exchange "
-                 "without a device), in the VM",
-                 f"{duration(line)} + {duration(link)} = {share:.1%} of a bare-loop exchange, "
-                 f"so at best {1 / (1 + share):.3f} of its rate", "figure"))
     return rows
 
 
@@ -235,11 +230,11 @@ def main():
     if options.smoke:
         runs = run_benchmarks(bench, 0.01, 1, log)
         rows = (in_process_rows(runs) + whole_process_rows(sim, 2000, 1) +
-                vm_rows(options.build, options.kernel, 200, 1, 200, 0.01))
+                vm_rows(options.build, options.kernel, 200, 1, 200))
     else:
         runs = run_benchmarks(bench, 0.5, 3, log)
         rows = (in_process_rows(runs) + whole_process_rows(sim, 100000, 5) +
-                vm_rows(options.build, options.kernel, 2000, 31, 2000, 0.5))
+                vm_rows(options.build, options.kernel, 2000, 31, 2000))
     print_table(rows)
 
 

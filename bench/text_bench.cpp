@@ -23,9 +23,9 @@ void BM_ReadingLine(benchmark::State& state) {
         portpoll::WriteText(L"%i,%i,%02x,%02x\n", cycle, slot, port, port ^ 0x5A));
     ++cycle;
   }
-  state.counters["allocs"] = benchmark::Counter(
-      static_cast<double>(AllocationCount() - allocationsBefore),
-      benchmark::Counter::kAvgIterations);
+  // A total over the timed lines, so that a single allocation still shows.
+  state.counters["allocs"] =
+      benchmark::Counter(static_cast<double>(AllocationCount() - allocationsBefore));
 }
 BENCHMARK(BM_ReadingLine);
 

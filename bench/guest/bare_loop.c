@@ -1,19 +1,46 @@
 /* The least a poller can do on hidraw: per exchange one write of the poll
-   command and one read of its answer, on a node opened once.
-   Usage: bare_loop /dev/hidrawN EXCHANGES */
+   command and one read of its answer, on a node opened once. With "lines",
+   each answer is also written as portpoll writes its reading line: formatted
+   as wide text, converted through the locale character by character, onto
+   a buffered standard output.
+   Usage: bare_loop /dev/hidrawN EXCHANGES [lines] */
 #include <fcntl.h>
+#include <limits.h>
+#include <locale.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
+#include <wchar.h>
 
 #include "poll_report.h"
 
+enum { kMaxLine = 64 };
+
+static void WriteLine(long exchange, const unsigned char* answer) {
+  wchar_t text[kMaxLine];
+  const int length = swprintf(text, kMaxLine, L"%li,%i,%02x,%02x\n", exchange, 0,
+                              answer[1], answer[2]);
+  char bytes[kMaxLine * MB_LEN_MAX];
+  size_t used = 0;
+  mbstate_t state;
+  memset(&state, 0, sizeof state);
+  for (int i = 0; i < length; ++i) {
+    const size_t size = wcrtomb(bytes + used, text[i], &state);
+    if (size == (size_t)-1) break;
+    used += size;
+  }
+  fwrite(bytes, 1, used, stdout);
+}
+
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    fprintf(stderr, "usage: bare_loop /dev/hidrawN EXCHANGES\n");
+  if (argc < 3 || argc > 4 || (argc == 4 && strcmp(argv[3], "lines") != 0)) {
+    fprintf(stderr, "usage: bare_loop /dev/hidrawN EXCHANGES [lines]\n");
     return 64;
   }
   const long exchanges = strtol(argv[2], NULL, 10);
+  const int lines = argc == 4;
+  setlocale(LC_ALL, "");
   const int node = open(argv[1], O_RDWR | O_CLOEXEC);
   if (node < 0) {
     perror(argv[1]);
@@ -35,8 +62,9 @@ int main(int argc, char** argv) {
       perror("read");
       return 2;
     }
+    if (lines) WriteLine(i, answer);
   }
-  printf("%02x,%02x\n", answer[1], answer[2]);
+  if (!lines) printf("%02x,%02x\n", answer[1], answer[2]);
   close(node);
   return 0;
 }

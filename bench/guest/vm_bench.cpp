@@ -5,9 +5,9 @@
 //
 // A run's time includes starting the program; a run of 0 exchanges is timed
 // beside it and taken off, so that the rate is that of the exchanges alone.
-// With --bench, the in-process benchmarks of a reading line and of an
-// exchange without a device run here too, for what portpoll does per
-// exchange beside the two system calls.
+// The bare loop runs twice: as it is, and writing a reading line per
+// exchange as portpoll does, which tells the cost of the line from that of
+// the rest of portpoll.
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/wait.h>
@@ -33,8 +33,7 @@ namespace {
 constexpr char kStraceSummary[] = "/tmp/strace-summary";
 
 struct Options {
-  std::string portpoll, hidapi, bare, strace, bench;
-  std::string benchTime = "0.5";
+  std::string portpoll, hidapi, bare, strace;
   long exchanges = 2000;
   int rounds = 15;
   // Fewer exchanges suffice under strace: the calls per exchange are fixed.
@@ -67,6 +66,9 @@ std::vector<std::string> HidapiCommand(const Options& o, const std::string& node
 std::vector<std::string> BareCommand(const Options& o, const std::string& node, long n) {
   return {o.bare, node, std::to_string(n)};
 }
+std::vector<std::string> BareLinesCommand(const Options& o, const std::string& node, long n) {
+  return {o.bare, node, std::to_string(n), "lines"};
+}
 
 void Say(const std::string& key, const std::string& value) {
   std::printf("portpoll-bench: %s %s\n", key.c_str(), value.c_str());
@@ -79,20 +81,18 @@ double Now() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// Runs the command, with its standard output on /dev/null unless shown; its
-// exit code, or 128 and the signal that ended it.
-int Run(const std::vector<std::string>& command, int cpu, bool shown = false) {
+// Runs the command with its standard output on /dev/null; its exit code, or
+// 128 and the signal that ended it.
+int Run(const std::vector<std::string>& command, int cpu) {
   std::vector<char*> argv;
   for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
   const pid_t child = fork();
   if (child == 0) {
     StayOn(cpu);
-    if (!shown) {
-      const int null = open("/dev/null", O_WRONLY);
-      dup2(null, STDOUT_FILENO);
-      close(null);
-    }
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    close(null);
     char lang[] = "LANG=C.UTF-8";
     char* environment[] = {lang, nullptr};
     execve(argv[0], argv.data(), environment);
@@ -181,8 +181,6 @@ bool ReadOptions(int argc, char** argv, Options& o) {
     else if (key == "--hidapi") o.hidapi = value;
     else if (key == "--bare") o.bare = value;
     else if (key == "--strace") o.strace = value;
-    else if (key == "--bench") o.bench = value;
-    else if (key == "--bench-time") o.benchTime = value;
     else if (key == "--exchanges") o.exchanges = std::atol(value.c_str());
     else if (key == "--rounds") o.rounds = std::atoi(value.c_str());
     else if (key == "--traced") o.traced = std::atol(value.c_str());
@@ -200,7 +198,7 @@ int main(int argc, char** argv) {
   Options o;
   if (!ReadOptions(argc, argv, o)) {
     std::printf("usage: %s --portpoll P --hidapi P --bare P --strace P "
-                "[--exchanges N] [--rounds N] [--traced N] [--bench P] [--bench-time S] "
+                "[--exchanges N] [--rounds N] [--traced N] "
                 "[--unit-cpu N] [--poller-cpu N]\n", argv[0]);
     return 2;
   }
@@ -214,7 +212,8 @@ int main(int argc, char** argv) {
   }
   const std::string& node = unit.NodePath();
   const std::vector<Poller> pollers = {
-      {"portpoll", PortpollCommand}, {"hidapi", HidapiCommand}, {"bare", BareCommand}};
+      {"portpoll", PortpollCommand}, {"hidapi", HidapiCommand}, {"bare", BareCommand},
+      {"bare+lines", BareLinesCommand}};
 
   // A first run of each, not counted, warms the VM's translation caches.
   for (const Poller& poller : pollers) {
@@ -234,7 +233,7 @@ int main(int argc, char** argv) {
   for (const Poller& poller : pollers) {
     Say("rate " + poller.name, Summary(rates[poller.name]));
   }
-  for (const char* other : {"hidapi", "bare"}) {
+  for (const char* other : {"hidapi", "bare", "bare+lines"}) {
     std::vector<double> ratios;
     for (int round = 0; round < o.rounds; ++round) {
       ratios.push_back(rates["portpoll"][round] / rates[other][round]);
@@ -242,12 +241,6 @@ int main(int argc, char** argv) {
     Say(std::string("ratio ") + other, Summary(ratios));
   }
   for (const Poller& poller : pollers) ReportSyscalls(poller, o, node, unit);
-  if (!o.bench.empty()) {
-    const int code = Run({o.bench, "--benchmark_filter=BM_ReadingLine$|BM_Exchange/echo$",
-                          "--benchmark_min_time=" + o.benchTime, "--benchmark_format=csv"},
-                         o.pollerCpu, true);
-    if (code != 0) Say("error", o.bench + " exited " + std::to_string(code));
-  }
   Say("exchanges", std::to_string(o.exchanges) + " rounds " + std::to_string(o.rounds) +
                        " traced " + std::to_string(o.traced));
   return 0;
