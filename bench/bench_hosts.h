@@ -26,7 +26,8 @@ class BenchHost {
   EchoHost echo_;
 };
 
-// How many timed iterations may pass between two drops of the log.
+// How many timed iterations may pass between two drops of the log: rarely
+// enough that pausing the timing costs nothing worth counting.
 constexpr int kIterationsPerLogDrop = 1 << 16;
 
 }  // namespace bench

@@ -24,6 +24,24 @@ benchmark::Counter Total(std::uint64_t count) {
   return benchmark::Counter(static_cast<double>(count));
 }
 
+// Drops the simulation's log now and then, with the timing paused.
+class LogDrops {
+ public:
+  explicit LogDrops(BenchHost& hosts) : hosts_(hosts) {}
+
+  void AfterIteration(benchmark::State& state) {
+    if (++since_ < kIterationsPerLogDrop) return;
+    state.PauseTiming();
+    hosts_.DropSimulationLog();
+    since_ = 0;
+    state.ResumeTiming();
+  }
+
+ private:
+  BenchHost& hosts_;
+  int since_ = 0;
+};
+
 void BM_Exchange(benchmark::State& state, HostKind kind) {
   BenchHost hosts(kind, 1);
   OpenUnits units(hosts.host());
@@ -32,19 +50,14 @@ void BM_Exchange(benchmark::State& state, HostKind kind) {
   std::uint8_t reply[kPayloadSize] = {};
   portpoll::SetPollCommand(command);
 
+  LogDrops drops(hosts);
   const std::uint64_t allocationsBefore = AllocationCount();
-  int sinceDrop = 0;
   for (auto _ : state) {
     if (!units.link(0).Exchange(command, reply)) {
       return state.SkipWithError("an exchange failed");
     }
     benchmark::DoNotOptimize(reply);
-    if (++sinceDrop == kIterationsPerLogDrop) {
-      state.PauseTiming();
-      hosts.DropSimulationLog();
-      sinceDrop = 0;
-      state.ResumeTiming();
-    }
+    drops.AfterIteration(state);
   }
   state.counters["allocs"] = Total(AllocationCount() - allocationsBefore);
 }
@@ -66,16 +79,11 @@ bool Cycle(OpenUnits& units, std::int32_t cycle) {
 
 void RunCycles(benchmark::State& state, BenchHost& hosts, OpenUnits& units) {
   StdoutToNull quiet;
+  LogDrops drops(hosts);
   std::int32_t cycle = 0;
-  int sinceDrop = 0;
   for (auto _ : state) {
     if (!Cycle(units, cycle++)) return state.SkipWithError("an exchange failed");
-    if (++sinceDrop == kIterationsPerLogDrop) {
-      state.PauseTiming();
-      hosts.DropSimulationLog();
-      sinceDrop = 0;
-      state.ResumeTiming();
-    }
+    drops.AfterIteration(state);
   }
 }
 
