@@ -230,7 +230,7 @@ def main():
     if options.smoke:
         runs = run_benchmarks(bench, 0.01, 1, log)
         rows = (in_process_rows(runs) + whole_process_rows(sim, 2000, 1) +
-                vm_rows(options.build, options.kernel, 200, 1, 200))
+                vm_rows(options.build, options.kernel, 500, 1, 200))
     else:
         runs = run_benchmarks(bench, 0.5, 3, log)
         rows = (in_process_rows(runs) + whole_process_rows(sim, 100000, 5) +

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The benchmarks: Google Benchmark, strace for the system-call counts, and
-# hidapi for the poller that portpoll is compared with in the VM.
+# The benchmarks: Google Benchmark, strace for the system-call counts, hidapi
+# for the poller that portpoll is compared with in the VM, and qemu and cpio
+# for that VM (scripts/bench fetches its kernel when it is missing).
 set -eu
 apt-get install -y --no-install-recommends cmake make g++ gcc python3 \
-  libbenchmark-dev strace libhidapi-dev
+  libbenchmark-dev strace libhidapi-dev qemu-system-x86 cpio
