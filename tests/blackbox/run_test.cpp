@@ -1,72 +1,15 @@
-// Runs portpoll-sim as a process, stdout and stderr on pipes, and compares
-// its exact output bytes and exit code.
+// Runs of portpoll-sim: exact output bytes and exit code of each outcome.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <string>
 #include <vector>
 
+#include "run_texts.h"
+#include "sim_process.h"
+
+namespace portpoll {
 namespace {
-
-struct Outcome {
-  std::string out;
-  std::string err;
-  int exitCode = -1;
-};
-
-std::string Drain(int fd) {
-  std::string text;
-  char buffer[4096];
-  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, n);
-  close(fd);
-  return text;
-}
-
-Outcome RunSim(const std::string& scenario, const std::vector<std::string>& arguments,
-            const std::string& locale = "C.UTF-8") {
-  int out[2], err[2];
-  EXPECT_EQ(pipe(out), 0);
-  EXPECT_EQ(pipe(err), 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-  for (int fd : {out[0], out[1], err[0], err[1]}) posix_spawn_file_actions_addclose(&actions, fd);
-
-  std::vector<std::string> strings = {PORTPOLL_SIM};
-  strings.insert(strings.end(), arguments.begin(), arguments.end());
-  const std::string environment[] = {"LC_ALL=" + locale, "PORTPOLL_SIM_SCENARIO=" + scenario};
-  std::vector<char*> argv, envp;
-  for (std::string& s : strings) argv.push_back(s.data());
-  argv.push_back(nullptr);
-  for (const std::string& s : environment) envp.push_back(const_cast<char*>(s.c_str()));
-  envp.push_back(nullptr);
-
-  pid_t pid;
-  Outcome outcome;
-  const int spawned = posix_spawn(&pid, PORTPOLL_SIM, &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
-  close(err[1]);
-  EXPECT_EQ(spawned, 0);
-  outcome.out = Drain(out[0]);
-  outcome.err = Drain(err[0]);
-  int status = 0;
-  if (spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-    outcome.exitCode = WEXITSTATUS(status);
-  }
-  return outcome;
-}
-
-const std::string kNotFound = "USB-IO2が見つかりません\n";
-const std::string kTooMany = "4個以上の指定はサポートしていません";
-std::string Count(int n) { return "USB-IO2の接続数 " + std::to_string(n) + "個\n"; }
-std::string Failed(int slot) {
-  return "USB-IO2(" + std::to_string(slot) + ")と通信中にエラーが発生しました\n";
-}
 
 // Two units whose ports are easy to follow: unit 0 rotates 01, unit 1 counts from a0.
 const std::string kTwo = "unit ports=01,00; unit ports=00,a0";
@@ -125,7 +68,7 @@ TEST(PortpollSim, WritesTheTextsAndExitCodesOfEachOutcome) {
   };
   for (const RunCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const Outcome outcome = RunSim(c.scenario, c.arguments, c.locale);
+    const SimOutcome outcome = RunSim(c.scenario, c.arguments, c.locale);
     EXPECT_EQ(outcome.out, c.out);
     EXPECT_EQ(outcome.exitCode, c.exitCode);
     EXPECT_EQ(outcome.err, "") << "nothing may go to the error stream";
@@ -134,10 +77,11 @@ TEST(PortpollSim, WritesTheTextsAndExitCodesOfEachOutcome) {
 
 TEST(PortpollSim, PausesAfterEveryCycleIncludingTheLast) {
   const auto start = std::chrono::steady_clock::now();
-  const Outcome outcome = RunSim(kTwo, {"/c2", "/t150"});
+  const SimOutcome outcome = RunSim(kTwo, {"/c2", "/t150"});
   const auto elapsed = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(outcome.out, Count(2) + "0,0,01,00\n1,0,02,01\n");
   EXPECT_GE(elapsed, std::chrono::milliseconds(300));
 }
 
 }  // namespace
+}  // namespace portpoll

@@ -7,16 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "run_texts.h"
 #include "sim_process.h"
 
 namespace portpoll {
 namespace {
-
-const std::string kNotFound = "USB-IO2が見つかりません\n";
-std::string Count(int n) { return "USB-IO2の接続数 " + std::to_string(n) + "個\n"; }
-std::string Failed(int slot) {
-  return "USB-IO2(" + std::to_string(slot) + ")と通信中にエラーが発生しました\n";
-}
 
 struct FaultRow {
   const char* point;

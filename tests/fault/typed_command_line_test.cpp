@@ -8,16 +8,16 @@
 #include <vector>
 
 #include "command_line.h"
+#include "run_texts.h"
 #include "sim_process.h"
 
 namespace portpoll {
 namespace {
 
 const std::string kTwo = "unit ports=01,00; unit ports=00,a0";
-const std::string kCount = "USB-IO2の接続数 2個\n";
+const std::string kCount = Count(2);
 const std::string kSlot0 = kCount + "0,0,01,00\n";
 const std::string kSlot1 = kCount + "0,1,00,a0\n";
-const std::string kTooMany = "4個以上の指定はサポートしていません";
 
 std::vector<std::string> Repeated(const std::string& argument, std::size_t times,
                                   const std::string& last) {
