@@ -19,7 +19,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -38,17 +37,18 @@ struct Options {
   int rounds = 15;
   // Fewer exchanges suffice under strace: the calls per exchange are fixed.
   long traced = 2000;
-  int unitCpu = 0;
-  int pollerCpu = 0;
 };
 
-// Keeps the calling thread, and the threads and processes it starts, on one
-// CPU: where the scheduler puts them otherwise changes from run to run, and
-// with it the cost of every wake-up.
-void StayOn(int cpu) {
+// The pollers and the unit's thread all run on this CPU: where the scheduler
+// puts them otherwise changes from run to run, and with it the cost of every
+// wake-up.
+constexpr int kCpu = 0;
+
+// Keeps the calling thread, and the threads and processes it starts, on kCpu.
+void StayOnOneCpu() {
   cpu_set_t set;
   CPU_ZERO(&set);
-  CPU_SET(cpu, &set);
+  CPU_SET(kCpu, &set);
   sched_setaffinity(0, sizeof(set), &set);
 }
 
@@ -83,13 +83,12 @@ double Now() {
 
 // Runs the command with its standard output on /dev/null; its exit code, or
 // 128 and the signal that ended it.
-int Run(const std::vector<std::string>& command, int cpu) {
+int Run(const std::vector<std::string>& command) {
   std::vector<char*> argv;
   for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
   const pid_t child = fork();
   if (child == 0) {
-    StayOn(cpu);
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, STDOUT_FILENO);
     close(null);
@@ -107,11 +106,10 @@ int Run(const std::vector<std::string>& command, int cpu) {
 
 // Seconds for one run; exits the guest program when the run fails or the
 // unit did not answer exactly n poll commands.
-double TimedRun(const std::vector<std::string>& command, long n, vmunit::EmulatedUnit& unit,
-                const Options& o) {
+double TimedRun(const std::vector<std::string>& command, long n, vmunit::EmulatedUnit& unit) {
   const std::uint32_t before = unit.Exchanges();
   const double start = Now();
-  const int code = Run(command, o.pollerCpu);
+  const int code = Run(command);
   const double seconds = Now() - start;
   // The unit counts an answer just after sending it, so the poller may have
   // ended before the count of its last exchange.
@@ -133,7 +131,7 @@ std::map<std::string, long> SyscallCounts(const std::vector<std::string>& comman
                                           vmunit::EmulatedUnit& unit, const Options& o) {
   std::vector<std::string> traced = {o.strace, "-c", "-f", "-o", kStraceSummary};
   traced.insert(traced.end(), command.begin(), command.end());
-  TimedRun(traced, n, unit, o);
+  TimedRun(traced, n, unit);
   std::map<std::string, long> counts;
   std::ifstream summary(kStraceSummary);
   for (std::string line; std::getline(summary, line);) {
@@ -184,8 +182,6 @@ bool ReadOptions(int argc, char** argv, Options& o) {
     else if (key == "--exchanges") o.exchanges = std::atol(value.c_str());
     else if (key == "--rounds") o.rounds = std::atoi(value.c_str());
     else if (key == "--traced") o.traced = std::atol(value.c_str());
-    else if (key == "--unit-cpu") o.unitCpu = std::atoi(value.c_str());
-    else if (key == "--poller-cpu") o.pollerCpu = std::atoi(value.c_str());
     else return false;
   }
   return !o.portpoll.empty() && !o.hidapi.empty() && !o.bare.empty() &&
@@ -198,12 +194,11 @@ int main(int argc, char** argv) {
   Options o;
   if (!ReadOptions(argc, argv, o)) {
     std::printf("usage: %s --portpoll P --hidapi P --bare P --strace P "
-                "[--exchanges N] [--rounds N] [--traced N] "
-                "[--unit-cpu N] [--poller-cpu N]\n", argv[0]);
+                "[--exchanges N] [--rounds N] [--traced N]\n", argv[0]);
     return 2;
   }
-  // The unit's thread starts here, and stays on this CPU with this one.
-  StayOn(o.unitCpu);
+  // Before the unit's thread starts: it and every poller inherit the CPU.
+  StayOnOneCpu();
   vmunit::EmulatedUnit unit{vmunit::UnitSpec{}};
   std::string error;
   if (!unit.Plug(error)) {
@@ -217,7 +212,7 @@ int main(int argc, char** argv) {
 
   // A first run of each, not counted, warms the VM's translation caches.
   for (const Poller& poller : pollers) {
-    TimedRun(poller.command(o, node, o.exchanges), o.exchanges, unit, o);
+    TimedRun(poller.command(o, node, o.exchanges), o.exchanges, unit);
   }
   // In turns, each round starting with another program, so that none has a
   // slow moment of the host to itself; ratios are taken within a round.
@@ -225,8 +220,8 @@ int main(int argc, char** argv) {
   for (int round = 0; round < o.rounds; ++round) {
     for (std::size_t k = 0; k < pollers.size(); ++k) {
       const Poller& poller = pollers[(k + static_cast<std::size_t>(round)) % pollers.size()];
-      const double idle = TimedRun(poller.command(o, node, 0), 0, unit, o);
-      const double busy = TimedRun(poller.command(o, node, o.exchanges), o.exchanges, unit, o);
+      const double idle = TimedRun(poller.command(o, node, 0), 0, unit);
+      const double busy = TimedRun(poller.command(o, node, o.exchanges), o.exchanges, unit);
       rates[poller.name].push_back(static_cast<double>(o.exchanges) / (busy - idle));
     }
   }
