@@ -18,8 +18,4 @@ standin::Host& BenchHost::host() {
   return echo_;
 }
 
-void BenchHost::DropSimulationLog() {
-  for (const auto& unit : sim_.units()) unit->writes.clear();
-}
-
 }  // namespace bench

@@ -16,18 +16,11 @@ class BenchHost {
   BenchHost(HostKind kind, int units, int others = 0);
 
   standin::Host& host();
-  // The simulation keeps every report written to it for tests to look into;
-  // a long benchmark drops that log now and then, with its timing paused.
-  void DropSimulationLog();
 
  private:
   HostKind kind_;
   sim::SimHost sim_;
   EchoHost echo_;
 };
-
-// How many timed iterations may pass between two drops of the log: rarely
-// enough that pausing the timing costs nothing worth counting.
-constexpr int kIterationsPerLogDrop = 1 << 16;
 
 }  // namespace bench

@@ -24,24 +24,6 @@ benchmark::Counter Total(std::uint64_t count) {
   return benchmark::Counter(static_cast<double>(count));
 }
 
-// Drops the simulation's log now and then, with the timing paused.
-class LogDrops {
- public:
-  explicit LogDrops(BenchHost& hosts) : hosts_(hosts) {}
-
-  void AfterIteration(benchmark::State& state) {
-    if (++since_ < kIterationsPerLogDrop) return;
-    state.PauseTiming();
-    hosts_.DropSimulationLog();
-    since_ = 0;
-    state.ResumeTiming();
-  }
-
- private:
-  BenchHost& hosts_;
-  int since_ = 0;
-};
-
 void BM_Exchange(benchmark::State& state, HostKind kind) {
   BenchHost hosts(kind, 1);
   OpenUnits units(hosts.host());
@@ -50,14 +32,12 @@ void BM_Exchange(benchmark::State& state, HostKind kind) {
   std::uint8_t reply[kPayloadSize] = {};
   portpoll::SetPollCommand(command);
 
-  LogDrops drops(hosts);
   const std::uint64_t allocationsBefore = AllocationCount();
   for (auto _ : state) {
     if (!units.link(0).Exchange(command, reply)) {
       return state.SkipWithError("an exchange failed");
     }
     benchmark::DoNotOptimize(reply);
-    drops.AfterIteration(state);
   }
   state.counters["allocs"] = Total(AllocationCount() - allocationsBefore);
 }
@@ -77,13 +57,11 @@ bool Cycle(OpenUnits& units, std::int32_t cycle) {
   return true;
 }
 
-void RunCycles(benchmark::State& state, BenchHost& hosts, OpenUnits& units) {
+void RunCycles(benchmark::State& state, OpenUnits& units) {
   StdoutToNull quiet;
-  LogDrops drops(hosts);
   std::int32_t cycle = 0;
   for (auto _ : state) {
     if (!Cycle(units, cycle++)) return state.SkipWithError("an exchange failed");
-    drops.AfterIteration(state);
   }
 }
 
@@ -92,7 +70,7 @@ void BM_Cycle(benchmark::State& state, HostKind kind) {
   OpenUnits units(hosts.host());
   if (units.count() != kMaxDevices) return state.SkipWithError("a unit did not open");
   const std::uint64_t allocationsBefore = AllocationCount();
-  RunCycles(state, hosts, units);
+  RunCycles(state, units);
   state.counters["allocs"] = Total(AllocationCount() - allocationsBefore);
 }
 BENCHMARK_CAPTURE(BM_Cycle, sim, HostKind::kSim);
@@ -107,7 +85,7 @@ void BM_CycleAccounted(benchmark::State& state, HostKind kind) {
   if (units.count() != kMaxDevices) return state.SkipWithError("a unit did not open");
   const HostCounts before = counting.counts();
   const std::uint64_t allocationsBefore = AllocationCount();
-  RunCycles(state, hosts, units);
+  RunCycles(state, units);
   const std::uint64_t allocations = AllocationCount() - allocationsBefore;
   const HostCounts& after = counting.counts();
   const std::uint64_t hostAllocations = after.allocations - before.allocations;

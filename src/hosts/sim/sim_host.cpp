@@ -53,7 +53,7 @@ class SimDevice : public standin::HostDevice {
     Unit& unit = *unit_;
     if (unit.gone) return Failed(ERROR_DEVICE_NOT_CONNECTED);
     if (length != unit.spec.outputLength) return Failed(ERROR_INVALID_PARAMETER);
-    unit.writes.emplace_back(report, report + length);
+    if (unit.writes.size() < kLoggedWrites) unit.writes.emplace_back(report, report + length);
     if (length < 2 || report[1] != kPollCommand) return {true, length, 0};
 
     const std::uint32_t n = unit.exchanges++;

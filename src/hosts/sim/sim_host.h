@@ -15,6 +15,8 @@ namespace sim {
 constexpr std::uint16_t kUnitVendorId = 0x1352;
 constexpr std::uint16_t kUnitProductId = 0x0120;
 
+constexpr std::size_t kLoggedWrites = 256;
+
 enum class OpenFault { kNone, kAtDiscovery, kAtRun, kAlways };
 
 enum class ExchangeFault {
@@ -53,6 +55,7 @@ struct Unit {
   std::uint32_t exchanges = 0;
   bool gone = false;
   std::deque<std::vector<std::uint8_t>> pending;
+  // The first kLoggedWrites reports written, so that long runs stay small.
   std::vector<std::vector<std::uint8_t>> writes;
 };
 
