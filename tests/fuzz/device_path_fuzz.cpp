@@ -46,69 +46,69 @@ class Reader {
 };
 
 UnitSpec ReadSpec(Reader& in) {
-  UnitSpec spec;
+  UnitSpec config;
   const std::uint8_t identity = in.Byte();
   switch (identity % 4) {
     case 0: break;
-    case 1: spec.productId = 0x0121; break;
-    case 2: spec.productId = in.Word(); break;
-    default: spec.vendorId = in.Word(); break;
+    case 1: config.productId = 0x0121; break;
+    case 2: config.productId = in.Word(); break;
+    default: config.vendorId = in.Word(); break;
   }
   switch (in.Byte() % 4) {
-    case 2: spec.detail = DetailAnswer::kFails; break;
+    case 2: config.detail = DetailAnswer::kFails; break;
     case 3:
-      spec.detail = DetailAnswer::kReportsSize;
-      spec.reportedDetailSize = in.Word();
+      config.detail = DetailAnswer::kReportsSize;
+      config.reportedDetailSize = in.Word();
       break;
     default: break;
   }
-  spec.openFault = static_cast<OpenFault>(in.Byte() % 4);
+  config.openFault = static_cast<OpenFault>(in.Byte() % 4);
   const std::uint8_t fails = in.Byte();
-  spec.attributesFail = fails & 1;
-  spec.preparsedFails = fails & 2;
-  spec.capsFail = fails & 4;
-  spec.inputLength = static_cast<std::uint16_t>(in.Word() % (kLongestReport + 1));
-  spec.outputLength = static_cast<std::uint16_t>(in.Word() % (kLongestReport + 1));
-  spec.staleReports = in.Byte() % 4;
-  spec.ports[0] = in.Byte();
-  spec.ports[1] = in.Byte();
-  spec.fault = static_cast<ExchangeFault>(in.Byte() % 6);
-  spec.faultAtExchange = in.Byte() % 6;
-  return spec;
+  config.attributesFail = fails & 1;
+  config.preparsedFails = fails & 2;
+  config.capsFail = fails & 4;
+  config.inputLength = static_cast<std::uint16_t>(in.Word() % (kLongestReport + 1));
+  config.outputLength = static_cast<std::uint16_t>(in.Word() % (kLongestReport + 1));
+  config.staleReports = in.Byte() % 4;
+  config.ports[0] = in.Byte();
+  config.ports[1] = in.Byte();
+  config.fault = static_cast<ExchangeFault>(in.Byte() % 6);
+  config.faultAtExchange = in.Byte() % 6;
+  return config;
 }
 
-bool IsUnit(const UnitSpec& spec) {
-  return spec.vendorId == 0x1352 && (spec.productId == 0x0120 || spec.productId == 0x0121);
+bool IsUnit(const UnitSpec& config) {
+  return config.vendorId == 0x1352 && (config.productId == 0x0120 || config.productId == 0x0121);
 }
 
 // Whether discovery must list the interface: its detail record is delivered,
 // it opens the first time and tells its identity, and it is a unit.
 bool Listed(const sim::Unit& unit) {
-  const UnitSpec& spec = unit.spec;
+  const UnitSpec& config = unit.config;
   const std::size_t needed = offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_W, DevicePath) +
                              (unit.path.size() + 1) * sizeof(WCHAR);
-  const bool detail = spec.detail == DetailAnswer::kPath ||
-                      (spec.detail == DetailAnswer::kReportsSize &&
-                       spec.reportedDetailSize >= needed);
-  const bool opens = spec.openFault != OpenFault::kAtDiscovery &&
-                     spec.openFault != OpenFault::kAlways;
-  return detail && opens && !spec.attributesFail && IsUnit(spec);
+  const bool detail = config.detail == DetailAnswer::kPath ||
+                      (config.detail == DetailAnswer::kReportsSize &&
+                       config.reportedDetailSize >= needed);
+  const bool opens = config.openFault != OpenFault::kAtDiscovery &&
+                     config.openFault != OpenFault::kAlways;
+  return detail && opens && !config.attributesFail && IsUnit(config);
 }
 
 // Whether the run's open must succeed: the unit opens again and declares
 // reports that hold a payload.
 bool Opens(const sim::Unit& unit) {
-  const UnitSpec& spec = unit.spec;
-  return !unit.gone && spec.openFault != OpenFault::kAtRun &&
-         spec.openFault != OpenFault::kAlways && !spec.preparsedFails && !spec.capsFail &&
-         spec.inputLength >= portpoll::kReportSize &&
-         spec.outputLength >= portpoll::kReportSize;
+  const UnitSpec& config = unit.config;
+  return !unit.gone && config.openFault != OpenFault::kAtRun &&
+         config.openFault != OpenFault::kAlways && !config.preparsedFails && !config.capsFail &&
+         config.inputLength >= portpoll::kReportSize &&
+         config.outputLength >= portpoll::kReportSize;
 }
 
 // One exchange, checked: n counts the unit's poll exchanges from 1.
 void ExchangeOnce(portpoll::DeviceLink& link, sim::Unit& unit, std::uint32_t n) {
-  const UnitSpec& spec = unit.spec;
-  const bool faulty = spec.faultAtExchange == n && spec.fault != ExchangeFault::kNone;
+  const UnitSpec& config = unit.config;
+  const bool faulty = config.faultAtExchange == n && config.fault != ExchangeFault::kNone;
   const bool expected = !unit.gone && !faulty;
 
   std::uint8_t command[portpoll::kPayloadSize] = {};
@@ -119,8 +119,8 @@ void ExchangeOnce(portpoll::DeviceLink& link, sim::Unit& unit, std::uint32_t n) 
   Check(done == expected);
   if (done) {
     Check(reply[0] == portpoll::kPollCommand);
-    Check(reply[1] == sim::PortLevel(spec, 0, n - 1));
-    Check(reply[2] == sim::PortLevel(spec, 1, n - 1));
+    Check(reply[1] == sim::PortLevel(config, 0, n - 1));
+    Check(reply[2] == sim::PortLevel(config, 1, n - 1));
     Check(reply[portpoll::kEchoByte] == 0x00);
     Check(unit.pending.empty());
   } else {
@@ -132,7 +132,7 @@ void ExchangeOnce(portpoll::DeviceLink& link, sim::Unit& unit, std::uint32_t n) 
 void CheckWrites(const sim::Unit& unit) {
   const std::uint8_t start[] = {0x00, 0x20, 0x01, 0xFF, 0x02, 0xFF};
   for (const std::vector<std::uint8_t>& report : unit.writes) {
-    Check(report.size() == unit.spec.outputLength);
+    Check(report.size() == unit.config.outputLength);
     for (std::size_t i = 0; i < sizeof start; ++i) Check(report[i] == start[i]);
     Check(report[portpoll::kReportSize - 1] == 0x00);
   }

@@ -15,7 +15,7 @@ using sim::UnitSpec;
 
 class DeviceLinkTest : public SimHostTest {
  protected:
-  sim::Unit& Add(const UnitSpec& spec) { return host.Add(spec); }
+  sim::Unit& Add(const UnitSpec& config) { return host.Add(config); }
 
   std::uint8_t command[kPayloadSize] = {};
   std::uint8_t reply[kPayloadSize] = {};
@@ -28,9 +28,9 @@ class DeviceLinkTest : public SimHostTest {
 
 TEST_F(DeviceLinkTest, SendsThePollCommandFramedAsAnOutputReport) {
   for (std::uint16_t length : {std::uint16_t{65}, std::uint16_t{80}}) {
-    UnitSpec spec;
-    spec.outputLength = length;
-    sim::Unit& unit = Add(spec);
+    UnitSpec config;
+    config.outputLength = length;
+    sim::Unit& unit = Add(config);
     DeviceLink link;
     ASSERT_TRUE(link.Open(unit.path.c_str()));
     ASSERT_TRUE(link.Exchange(command, reply));
@@ -49,12 +49,12 @@ TEST_F(DeviceLinkTest, ReturnsTheReplyOfTheReportThatEchoesTheCommand) {
     std::uint16_t inputLength;
   } cases[] = {{0, 65}, {3, 65}, {1, 200}};
   for (const auto& c : cases) {
-    UnitSpec spec;
-    spec.staleReports = c.stale;
-    spec.inputLength = c.inputLength;
-    spec.ports[0] = 0x0F;
-    spec.ports[1] = 0xA0;
-    sim::Unit& unit = Add(spec);
+    UnitSpec config;
+    config.staleReports = c.stale;
+    config.inputLength = c.inputLength;
+    config.ports[0] = 0x0F;
+    config.ports[1] = 0xA0;
+    sim::Unit& unit = Add(config);
     DeviceLink link;
     ASSERT_TRUE(link.Open(unit.path.c_str()));
     for (std::uint32_t n = 0; n < 3; ++n) {
@@ -62,8 +62,8 @@ TEST_F(DeviceLinkTest, ReturnsTheReplyOfTheReportThatEchoesTheCommand) {
                                       << ", exchange " << n);
       ASSERT_TRUE(link.Exchange(command, reply));
       EXPECT_EQ(reply[0], kPollCommand);
-      EXPECT_EQ(reply[1], sim::PortLevel(spec, 0, n));
-      EXPECT_EQ(reply[2], sim::PortLevel(spec, 1, n));
+      EXPECT_EQ(reply[1], sim::PortLevel(config, 0, n));
+      EXPECT_EQ(reply[2], sim::PortLevel(config, 1, n));
       EXPECT_EQ(reply[kEchoByte], 0x00);
       EXPECT_TRUE(unit.pending.empty()) << "a report was left unread";
     }
@@ -86,12 +86,12 @@ TEST_F(DeviceLinkTest, FailedExchangeLeavesReplyAndLinkAsTheyWere) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "fault " << static_cast<int>(c.fault) << ", length "
                                     << c.inputLength);
-    UnitSpec spec;
-    spec.inputLength = c.inputLength;
-    spec.staleReports = 1;
-    spec.fault = c.fault;
-    spec.faultAtExchange = 2;
-    sim::Unit& unit = Add(spec);
+    UnitSpec config;
+    config.inputLength = c.inputLength;
+    config.staleReports = 1;
+    config.fault = c.fault;
+    config.faultAtExchange = 2;
+    sim::Unit& unit = Add(config);
     DeviceLink link;
     ASSERT_TRUE(link.Open(unit.path.c_str()));
     ASSERT_TRUE(link.Exchange(command, reply));
@@ -108,7 +108,7 @@ TEST_F(DeviceLinkTest, FailedExchangeLeavesReplyAndLinkAsTheyWere) {
 TEST_F(DeviceLinkTest, RefusesUnitsWhoseReportsCannotCarryAPayload) {
   const struct {
     const char* name;
-    UnitSpec spec;
+    UnitSpec config;
   } cases[] = {
       {"input 64", [] { UnitSpec s; s.inputLength = 64; return s; }()},
       {"output 64", [] { UnitSpec s; s.outputLength = 64; return s; }()},
@@ -121,7 +121,7 @@ TEST_F(DeviceLinkTest, RefusesUnitsWhoseReportsCannotCarryAPayload) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    sim::Unit& unit = Add(c.spec);
+    sim::Unit& unit = Add(c.config);
     DeviceLink link;
     EXPECT_FALSE(link.Open(unit.path.c_str()));
     EXPECT_EQ(standin::OpenHandleCount(), 0u) << "a refused open kept something";

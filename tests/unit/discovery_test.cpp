@@ -14,17 +14,17 @@ using sim::UnitSpec;
 using standin::DetailAnswer;
 
 UnitSpec Hid(std::uint16_t vendorId, std::uint16_t productId) {
-  UnitSpec spec;
-  spec.vendorId = vendorId;
-  spec.productId = productId;
-  return spec;
+  UnitSpec config;
+  config.vendorId = vendorId;
+  config.productId = productId;
+  return config;
 }
 
 UnitSpec WithDetailSize(std::uint32_t size) {
-  UnitSpec spec;
-  spec.detail = DetailAnswer::kReportsSize;
-  spec.reportedDetailSize = size;
-  return spec;
+  UnitSpec config;
+  config.detail = DetailAnswer::kReportsSize;
+  config.reportedDetailSize = size;
+  return config;
 }
 
 constexpr std::uint32_t kPathOffset = offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_W, DevicePath);
@@ -75,7 +75,7 @@ TEST_F(FindDevicesTest, ListsExactlyTheUnitsInEnumerationOrder) {
     SCOPED_TRACE(c.name);
     sim::SimHost scenario;
     standin::UseHost(&scenario);
-    for (const UnitSpec& spec : c.interfaces) scenario.Add(spec);
+    for (const UnitSpec& config : c.interfaces) scenario.Add(config);
     std::vector<std::wstring> expected;
     for (int index : c.listed) expected.push_back(scenario.units()[index]->path);
     {

@@ -28,57 +28,57 @@ bool Read(const std::string& text, int base, unsigned long max, Number& out) {
   return true;
 }
 
-bool ReadFault(const std::string& value, UnitSpec& spec) {
+bool ReadFault(const std::string& value, UnitSpec& config) {
   const std::size_t at = value.find('@');
-  if (at == std::string::npos || !Read(value.substr(at + 1), 10, 1000000000, spec.faultAtExchange) ||
-      spec.faultAtExchange == 0) {
+  if (at == std::string::npos || !Read(value.substr(at + 1), 10, 1000000000, config.faultAtExchange) ||
+      config.faultAtExchange == 0) {
     return false;
   }
   const std::string kind = value.substr(0, at);
-  if (kind == "write") spec.fault = ExchangeFault::kWriteFails;
-  else if (kind == "short-write") spec.fault = ExchangeFault::kShortWrite;
-  else if (kind == "read") spec.fault = ExchangeFault::kReadFails;
-  else if (kind == "short-report") spec.fault = ExchangeFault::kShortReport;
-  else if (kind == "gone") spec.fault = ExchangeFault::kGone;
+  if (kind == "write") config.fault = ExchangeFault::kWriteFails;
+  else if (kind == "short-write") config.fault = ExchangeFault::kShortWrite;
+  else if (kind == "read") config.fault = ExchangeFault::kReadFails;
+  else if (kind == "short-report") config.fault = ExchangeFault::kShortReport;
+  else if (kind == "gone") config.fault = ExchangeFault::kGone;
   else return false;
   return true;
 }
 
-bool ReadOption(const std::string& word, UnitSpec& spec) {
+bool ReadOption(const std::string& word, UnitSpec& config) {
   const std::size_t equals = word.find('=');
   if (equals == std::string::npos) return false;
   const std::string key = word.substr(0, equals);
   const std::string value = word.substr(equals + 1);
-  if (key == "product") return Read(value, 16, 0xFFFF, spec.productId);
-  if (key == "in") return Read(value, 10, 0xFFFF, spec.inputLength);
-  if (key == "out") return Read(value, 10, 0xFFFF, spec.outputLength);
-  if (key == "stale") return Read(value, 10, 1000, spec.staleReports);
-  if (key == "fault") return ReadFault(value, spec);
+  if (key == "product") return Read(value, 16, 0xFFFF, config.productId);
+  if (key == "in") return Read(value, 10, 0xFFFF, config.inputLength);
+  if (key == "out") return Read(value, 10, 0xFFFF, config.outputLength);
+  if (key == "stale") return Read(value, 10, 1000, config.staleReports);
+  if (key == "fault") return ReadFault(value, config);
   if (key == "ports") {
     const std::size_t comma = value.find(',');
-    return comma != std::string::npos && Read(value.substr(0, comma), 16, 0xFF, spec.ports[0]) &&
-           Read(value.substr(comma + 1), 16, 0xFF, spec.ports[1]);
+    return comma != std::string::npos && Read(value.substr(0, comma), 16, 0xFF, config.ports[0]) &&
+           Read(value.substr(comma + 1), 16, 0xFF, config.ports[1]);
   }
   if (key == "open") {
-    if (value == "discovery") spec.openFault = OpenFault::kAtDiscovery;
-    else if (value == "run") spec.openFault = OpenFault::kAtRun;
-    else if (value == "always") spec.openFault = OpenFault::kAlways;
+    if (value == "discovery") config.openFault = OpenFault::kAtDiscovery;
+    else if (value == "run") config.openFault = OpenFault::kAtRun;
+    else if (value == "always") config.openFault = OpenFault::kAlways;
     else return false;
     return true;
   }
   if (key == "detail") {
     if (value == "fail") {
-      spec.detail = standin::DetailAnswer::kFails;
+      config.detail = standin::DetailAnswer::kFails;
       return true;
     }
-    spec.detail = standin::DetailAnswer::kReportsSize;
+    config.detail = standin::DetailAnswer::kReportsSize;
     return value.rfind("size:", 0) == 0 &&
-           Read(value.substr(5), 10, 0xFFFFFFFF, spec.reportedDetailSize);
+           Read(value.substr(5), 10, 0xFFFFFFFF, config.reportedDetailSize);
   }
   const bool fails = value == "fail";
-  if (key == "attributes") return (spec.attributesFail = fails);
-  if (key == "preparsed") return (spec.preparsedFails = fails);
-  if (key == "caps") return (spec.capsFail = fails);
+  if (key == "attributes") return (config.attributesFail = fails);
+  if (key == "preparsed") return (config.preparsedFails = fails);
+  if (key == "caps") return (config.capsFail = fails);
   return false;
 }
 
@@ -90,12 +90,12 @@ bool ReadInterface(const std::string& entry, SimHost& host, std::string& error) 
     host.FailListing();
     return true;
   }
-  UnitSpec spec;
+  UnitSpec config;
   std::string word;
   if (kind == "device") {
     const bool named = words >> word && word.size() == 9 && word[4] == ':' &&
-                       Read(word.substr(0, 4), 16, 0xFFFF, spec.vendorId) &&
-                       Read(word.substr(5), 16, 0xFFFF, spec.productId);
+                       Read(word.substr(0, 4), 16, 0xFFFF, config.vendorId) &&
+                       Read(word.substr(5), 16, 0xFFFF, config.productId);
     if (!named) {
       error = "device " + word;
       return false;
@@ -105,12 +105,12 @@ bool ReadInterface(const std::string& entry, SimHost& host, std::string& error) 
     return false;
   }
   while (words >> word) {
-    if (!ReadOption(word, spec)) {
+    if (!ReadOption(word, config)) {
       error = word;
       return false;
     }
   }
-  host.Add(spec);
+  host.Add(config);
   return true;
 }
 

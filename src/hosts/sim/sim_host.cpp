@@ -14,7 +14,7 @@ constexpr std::size_t kEchoIndex = 64;
 
 // A vendor-page application collection with 8-bit input and output fields
 // sized so that each report, with its ID byte, has the given length.
-std::vector<std::uint8_t> Descriptor(const UnitSpec& spec) {
+std::vector<std::uint8_t> Descriptor(const UnitSpec& config) {
   std::vector<std::uint8_t> d = {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01,
                                  0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08};
   auto field = [&d](std::uint16_t length, std::uint8_t mainItem) {
@@ -23,10 +23,10 @@ std::vector<std::uint8_t> Descriptor(const UnitSpec& spec) {
     d.insert(d.end(), {0x09, 0x01, 0x96, static_cast<std::uint8_t>(count & 0xFF),
                        static_cast<std::uint8_t>(count >> 8), mainItem, 0x02});
   };
-  field(spec.inputLength, 0x81);
-  field(spec.outputLength, 0x91);
+  field(config.inputLength, 0x81);
+  field(config.outputLength, 0x91);
   // Left open, the collection makes the descriptor one that parsers refuse.
-  if (!spec.capsFail) d.push_back(0xC0);
+  if (!config.capsFail) d.push_back(0xC0);
   return d;
 }
 
@@ -37,14 +37,14 @@ class SimDevice : public standin::HostDevice {
   explicit SimDevice(std::shared_ptr<Unit> unit) : unit_(std::move(unit)) {}
 
   bool Identity(standin::DeviceIdentity& identity) override {
-    if (unit_->spec.attributesFail) return false;
-    identity = {unit_->spec.vendorId, unit_->spec.productId, 0x0100};
+    if (unit_->config.attributesFail) return false;
+    identity = {unit_->config.vendorId, unit_->config.productId, 0x0100};
     return true;
   }
 
   bool ReportDescriptor(std::vector<std::uint8_t>& descriptor) override {
-    if (unit_->spec.preparsedFails) return false;
-    descriptor = Descriptor(unit_->spec);
+    if (unit_->config.preparsedFails) return false;
+    descriptor = Descriptor(unit_->config);
     return true;
   }
 
@@ -52,13 +52,13 @@ class SimDevice : public standin::HostDevice {
                                 std::uint32_t length) override {
     Unit& unit = *unit_;
     if (unit.gone) return Failed(ERROR_DEVICE_NOT_CONNECTED);
-    if (length != unit.spec.outputLength) return Failed(ERROR_INVALID_PARAMETER);
+    if (length != unit.config.outputLength) return Failed(ERROR_INVALID_PARAMETER);
     if (unit.writes.size() < kLoggedWrites) unit.writes.emplace_back(report, report + length);
     if (length < 2 || report[1] != kPollCommand) return {true, length, 0};
 
     const std::uint32_t n = unit.exchanges++;
-    const bool faulty = unit.spec.faultAtExchange == n + 1;
-    const ExchangeFault fault = faulty ? unit.spec.fault : ExchangeFault::kNone;
+    const bool faulty = unit.config.faultAtExchange == n + 1;
+    const ExchangeFault fault = faulty ? unit.config.fault : ExchangeFault::kNone;
     switch (fault) {
       case ExchangeFault::kGone:
         unit.gone = true;
@@ -74,13 +74,13 @@ class SimDevice : public standin::HostDevice {
         break;
     }
     const std::uint8_t echo = length > kEchoIndex ? report[kEchoIndex] : 0;
-    for (std::uint32_t i = 0; i < unit.spec.staleReports; ++i) {
-      Queue(0xEE, 0xEE, static_cast<std::uint8_t>(echo + 1 + i), unit.spec.inputLength);
+    for (std::uint32_t i = 0; i < unit.config.staleReports; ++i) {
+      Queue(0xEE, 0xEE, static_cast<std::uint8_t>(echo + 1 + i), unit.config.inputLength);
     }
     const std::uint16_t answerLength = fault == ExchangeFault::kShortReport
-                                           ? unit.spec.inputLength - 1
-                                           : unit.spec.inputLength;
-    Queue(PortLevel(unit.spec, 0, n), PortLevel(unit.spec, 1, n), echo, answerLength);
+                                           ? unit.config.inputLength - 1
+                                           : unit.config.inputLength;
+    Queue(PortLevel(unit.config, 0, n), PortLevel(unit.config, 1, n), echo, answerLength);
     return {true, length, 0};
   }
 
@@ -114,21 +114,21 @@ class SimDevice : public standin::HostDevice {
 
 }  // namespace
 
-std::uint8_t PortLevel(const UnitSpec& spec, int port, std::uint32_t n) {
+std::uint8_t PortLevel(const UnitSpec& config, int port, std::uint32_t n) {
   if (port == 0) {
     const unsigned shift = n % 8;
-    const unsigned base = spec.ports[0];
+    const unsigned base = config.ports[0];
     return static_cast<std::uint8_t>((base << shift) | (base >> ((8 - shift) % 8)));
   }
-  return static_cast<std::uint8_t>(spec.ports[1] + n);
+  return static_cast<std::uint8_t>(config.ports[1] + n);
 }
 
-Unit& SimHost::Add(const UnitSpec& spec) {
+Unit& SimHost::Add(const UnitSpec& config) {
   auto unit = std::make_shared<Unit>();
-  unit->spec = spec;
+  unit->config = config;
   wchar_t path[96];
   std::swprintf(path, 96, L"\\\\?\\hid#vid_%04x&pid_%04x#sim&%zu#{4d1e55b2-f16f-11cf-88cb-001111000030}",
-                spec.vendorId, spec.productId, units_.size());
+                config.vendorId, config.productId, units_.size());
   unit->path = path;
   units_.push_back(unit);
   return *unit;
@@ -137,7 +137,7 @@ Unit& SimHost::Add(const UnitSpec& spec) {
 bool SimHost::ListInterfaces(std::vector<standin::HostInterface>& interfaces) {
   if (listingFails_) return false;
   for (const auto& unit : units_) {
-    interfaces.push_back({unit->path, unit->spec.detail, unit->spec.reportedDetailSize});
+    interfaces.push_back({unit->path, unit->config.detail, unit->config.reportedDetailSize});
   }
   return true;
 }
@@ -148,7 +148,7 @@ std::unique_ptr<standin::HostDevice> SimHost::Open(const std::wstring& path) {
   if (found == units_.end()) return nullptr;
   Unit& unit = **found;
   const bool first = unit.opens++ == 0;
-  const OpenFault fault = unit.spec.openFault;
+  const OpenFault fault = unit.config.openFault;
   if (unit.gone || fault == OpenFault::kAlways ||
       (first && fault == OpenFault::kAtDiscovery) ||
       (!first && fault == OpenFault::kAtRun)) {

@@ -49,7 +49,7 @@ struct UnitSpec {
 
 // A unit's state, shared by the host and the unit's open handles.
 struct Unit {
-  UnitSpec spec;
+  UnitSpec config;
   std::wstring path;
   std::uint32_t opens = 0;
   std::uint32_t exchanges = 0;
@@ -60,12 +60,12 @@ struct Unit {
 };
 
 // The levels that a unit reports at its exchange number n, counted from 0.
-std::uint8_t PortLevel(const UnitSpec& spec, int port, std::uint32_t n);
+std::uint8_t PortLevel(const UnitSpec& config, int port, std::uint32_t n);
 
 class SimHost : public standin::Host {
  public:
   // Adds an interface and returns its state, for tests to look into.
-  Unit& Add(const UnitSpec& spec);
+  Unit& Add(const UnitSpec& config);
   // Makes the host unable to list its interfaces at all.
   void FailListing() { listingFails_ = true; }
   const std::vector<std::shared_ptr<Unit>>& units() const { return units_; }

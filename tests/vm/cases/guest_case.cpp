@@ -5,24 +5,24 @@
 namespace vmcases {
 
 vmunit::UnitSpec Unit(std::uint16_t product, std::uint8_t port0, std::uint8_t port1) {
-  vmunit::UnitSpec spec;
-  spec.productId = product;
-  spec.ports[0] = port0;
-  spec.ports[1] = port1;
-  return spec;
+  vmunit::UnitSpec config;
+  config.productId = product;
+  config.ports[0] = port0;
+  config.ports[1] = port1;
+  return config;
 }
 
 vmunit::UnitSpec Other(std::uint16_t vendor, std::uint16_t product) {
-  vmunit::UnitSpec spec;
-  spec.vendorId = vendor;
-  spec.productId = product;
-  return spec;
+  vmunit::UnitSpec config;
+  config.vendorId = vendor;
+  config.productId = product;
+  return config;
 }
 
 Units Make(std::initializer_list<vmunit::UnitSpec> specs) {
   Units units;
-  for (const vmunit::UnitSpec& spec : specs) {
-    units.push_back(std::make_unique<vmunit::EmulatedUnit>(spec));
+  for (const vmunit::UnitSpec& config : specs) {
+    units.push_back(std::make_unique<vmunit::EmulatedUnit>(config));
   }
   return units;
 }

@@ -26,9 +26,9 @@ void UnitsInNodeOrder(const Context& context, Outcome& outcome) {
 }
 
 void StaleReportsBeforeEachAnswer(const Context& context, Outcome& outcome) {
-  vmunit::UnitSpec spec = Unit(0x0120, 0x0F, 0xF0);
-  spec.staleReports = 2;
-  Units units = Make({spec});
+  vmunit::UnitSpec config = Unit(0x0120, 0x0F, 0xF0);
+  config.staleReports = 2;
+  Units units = Make({config});
   if (!PlugAll(units, outcome)) return;
   ExpectRun(context, {"/c3"}, CountText(1) + Lines({"0,0,0f,f0", "1,0,1e,f1", "2,0,3c,f2"}), 0,
             outcome);
@@ -39,12 +39,12 @@ void StaleReportsBeforeEachAnswer(const Context& context, Outcome& outcome) {
 
 // Input reports that start with report ID 1 come from hidraw with that byte.
 void NumberedInputReports(const Context& context, Outcome& outcome) {
-  vmunit::UnitSpec spec = Unit(0x0121, 0x55, 0x00);
-  spec.descriptor = {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x15, 0x00, 0x26,
+  vmunit::UnitSpec config = Unit(0x0121, 0x55, 0x00);
+  config.descriptor = {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x15, 0x00, 0x26,
                      0xFF, 0x00, 0x75, 0x08, 0x95, 0x40, 0x09, 0x01, 0x91, 0x02,  // output, no ID
                      0x85, 0x01, 0x09, 0x01, 0x81, 0x02, 0xC0};                   // input, ID 1
-  spec.inputReportId = 1;
-  Units units = Make({spec});
+  config.inputReportId = 1;
+  Units units = Make({config});
   if (!PlugAll(units, outcome)) return;
   ExpectRun(context, {"/c2"}, CountText(1) + Lines({"0,0,55,00", "1,0,aa,01"}), 0, outcome);
 }

@@ -125,16 +125,16 @@ std::vector<std::uint8_t> UnitDescriptor() {
           0xC0};
 }
 
-std::uint8_t PortLevel(const UnitSpec& spec, int port, std::uint32_t n) {
+std::uint8_t PortLevel(const UnitSpec& config, int port, std::uint32_t n) {
   if (port == 0) {
     const unsigned shift = n % 8;
-    const unsigned base = spec.ports[0];
+    const unsigned base = config.ports[0];
     return static_cast<std::uint8_t>((base << shift) | (base >> ((8 - shift) % 8)));
   }
-  return static_cast<std::uint8_t>(spec.ports[1] + n);
+  return static_cast<std::uint8_t>(config.ports[1] + n);
 }
 
-EmulatedUnit::EmulatedUnit(UnitSpec spec) : spec_(std::move(spec)), uniq_(NextUniq()) {}
+EmulatedUnit::EmulatedUnit(UnitSpec config) : spec_(std::move(config)), uniq_(NextUniq()) {}
 
 EmulatedUnit::~EmulatedUnit() { Unplug(); }
 

@@ -42,12 +42,12 @@ struct UnitSpec {
 };
 
 // The level of port 0 or 1 in the answer to exchange n, counted from 0.
-std::uint8_t PortLevel(const UnitSpec& spec, int port, std::uint32_t n);
+std::uint8_t PortLevel(const UnitSpec& config, int port, std::uint32_t n);
 
 // One emulated device, present from Plug until Unplug or destruction.
 class EmulatedUnit {
  public:
-  explicit EmulatedUnit(UnitSpec spec);
+  explicit EmulatedUnit(UnitSpec config);
   ~EmulatedUnit();
   EmulatedUnit(const EmulatedUnit&) = delete;
   EmulatedUnit& operator=(const EmulatedUnit&) = delete;
