@@ -12,9 +12,3 @@ void SimHostTest::TearDown() {
 }
 
 }  // namespace portpoll
-
-// Outside a test, the stand-in sees a host with no interfaces.
-standin::Host& standin::DefaultHost() {
-  static sim::SimHost empty;
-  return empty;
-}
