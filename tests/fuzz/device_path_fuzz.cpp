@@ -119,8 +119,8 @@ void ExchangeOnce(portpoll::DeviceLink& link, sim::Unit& unit, std::uint32_t n) 
   Check(done == expected);
   if (done) {
     Check(reply[0] == portpoll::kPollCommand);
-    Check(reply[1] == sim::PortLevel(config, 0, n - 1));
-    Check(reply[2] == sim::PortLevel(config, 1, n - 1));
+    Check(reply[1] == sim::PortLevel(config.ports, 0, n - 1));
+    Check(reply[2] == sim::PortLevel(config.ports, 1, n - 1));
     Check(reply[portpoll::kEchoByte] == 0x00);
     Check(unit.pending.empty());
   } else {

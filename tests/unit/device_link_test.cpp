@@ -62,8 +62,8 @@ TEST_F(DeviceLinkTest, ReturnsTheReplyOfTheReportThatEchoesTheCommand) {
                                       << ", exchange " << n);
       ASSERT_TRUE(link.Exchange(command, reply));
       EXPECT_EQ(reply[0], kPollCommand);
-      EXPECT_EQ(reply[1], sim::PortLevel(config, 0, n));
-      EXPECT_EQ(reply[2], sim::PortLevel(config, 1, n));
+      EXPECT_EQ(reply[1], sim::PortLevel(config.ports, 0, n));
+      EXPECT_EQ(reply[2], sim::PortLevel(config.ports, 1, n));
       EXPECT_EQ(reply[kEchoByte], 0x00);
       EXPECT_TRUE(unit.pending.empty()) << "a report was left unread";
     }

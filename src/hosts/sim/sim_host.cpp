@@ -80,7 +80,7 @@ class SimDevice : public standin::HostDevice {
     const std::uint16_t answerLength = fault == ExchangeFault::kShortReport
                                            ? unit.config.inputLength - 1
                                            : unit.config.inputLength;
-    Queue(PortLevel(unit.config, 0, n), PortLevel(unit.config, 1, n), echo, answerLength);
+    Queue(PortLevel(unit.config.ports, 0, n), PortLevel(unit.config.ports, 1, n), echo, answerLength);
     return {true, length, 0};
   }
 
@@ -113,15 +113,6 @@ class SimDevice : public standin::HostDevice {
 };
 
 }  // namespace
-
-std::uint8_t PortLevel(const UnitSpec& config, int port, std::uint32_t n) {
-  if (port == 0) {
-    const unsigned shift = n % 8;
-    const unsigned base = config.ports[0];
-    return static_cast<std::uint8_t>((base << shift) | (base >> ((8 - shift) % 8)));
-  }
-  return static_cast<std::uint8_t>(config.ports[1] + n);
-}
 
 Unit& SimHost::Add(const UnitSpec& config) {
   auto unit = std::make_shared<Unit>();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host.h"
+#include "port_levels.h"
 
 namespace sim {
 
@@ -59,8 +60,6 @@ struct Unit {
   std::vector<std::vector<std::uint8_t>> writes;
 };
 
-// The levels that a unit reports at its exchange number n, counted from 0.
-std::uint8_t PortLevel(const UnitSpec& config, int port, std::uint32_t n);
 
 class SimHost : public standin::Host {
  public:

@@ -125,15 +125,6 @@ std::vector<std::uint8_t> UnitDescriptor() {
           0xC0};
 }
 
-std::uint8_t PortLevel(const UnitSpec& config, int port, std::uint32_t n) {
-  if (port == 0) {
-    const unsigned shift = n % 8;
-    const unsigned base = config.ports[0];
-    return static_cast<std::uint8_t>((base << shift) | (base >> ((8 - shift) % 8)));
-  }
-  return static_cast<std::uint8_t>(config.ports[1] + n);
-}
-
 EmulatedUnit::EmulatedUnit(UnitSpec config) : spec_(std::move(config)), uniq_(NextUniq()) {}
 
 EmulatedUnit::~EmulatedUnit() { Unplug(); }
@@ -211,7 +202,9 @@ bool EmulatedUnit::Answer(const std::uint8_t* report, std::size_t length) {
     const auto other = static_cast<std::uint8_t>(echo + 1 + i);
     if (!SendInput(reply(kStaleFill, kStaleFill, other))) return false;
   }
-  if (!SendInput(reply(PortLevel(spec_, 0, n), PortLevel(spec_, 1, n), echo))) return false;
+  const std::uint8_t port0 = sim::PortLevel(spec_.ports, 0, n);
+  const std::uint8_t port1 = sim::PortLevel(spec_.ports, 1, n);
+  if (!SendInput(reply(port0, port1, echo))) return false;
   exchanges_ = n + 1;
   if (unplugNow) {
     Destroy();

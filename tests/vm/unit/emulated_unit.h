@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "port_levels.h"
+
 namespace vmunit {
 
 constexpr std::uint16_t kUnitVendorId = 0x1352;
@@ -40,9 +42,6 @@ struct UnitSpec {
   Unplug unplug = Unplug::kNever;
   std::uint32_t unplugAtExchange = 0;  // 1-based
 };
-
-// The level of port 0 or 1 in the answer to exchange n, counted from 0.
-std::uint8_t PortLevel(const UnitSpec& config, int port, std::uint32_t n);
 
 // One emulated device, present from Plug until Unplug or destruction.
 class EmulatedUnit {
