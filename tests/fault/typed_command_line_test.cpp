@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "parse_arguments.h"
 #include "run_texts.h"
 #include "sim_process.h"
 
@@ -69,14 +70,6 @@ TEST(TypedCommandLine, EndsInTheOutcomeOfItsOptions) {
     EXPECT_EQ(outcome.exitCode, c.exitCode);
     EXPECT_EQ(outcome.err, "");
   }
-}
-
-RunSettings Parse(std::vector<std::wstring> arguments) {
-  arguments.insert(arguments.begin(), L"portpoll");
-  std::vector<wchar_t*> argv;
-  for (std::wstring& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  return ParseCommandLine(static_cast<int>(arguments.size()), argv.data());
 }
 
 const std::size_t kMiB = 1024 * 1024;

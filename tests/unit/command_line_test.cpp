@@ -7,17 +7,10 @@
 #include <vector>
 
 #include "command_line.h"
+#include "parse_arguments.h"
 
 namespace portpoll {
 namespace {
-
-RunSettings Parse(std::vector<std::wstring> arguments) {
-  arguments.insert(arguments.begin(), L"portpoll");
-  std::vector<wchar_t*> argv;
-  for (std::wstring& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  return ParseCommandLine(static_cast<int>(arguments.size()), argv.data());
-}
 
 struct SettingsCase {
   std::vector<std::wstring> arguments;
