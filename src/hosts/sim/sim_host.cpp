@@ -122,6 +122,7 @@ Unit& SimHost::Add(const UnitSpec& config) {
                 config.vendorId, config.productId, units_.size());
   unit->path = path;
   units_.push_back(unit);
+  byPath_.emplace(unit->path, unit);
   return *unit;
 }
 
@@ -134,10 +135,9 @@ bool SimHost::ListInterfaces(std::vector<standin::HostInterface>& interfaces) {
 }
 
 std::unique_ptr<standin::HostDevice> SimHost::Open(const std::wstring& path) {
-  auto found = std::find_if(units_.begin(), units_.end(),
-                            [&path](const auto& unit) { return unit->path == path; });
-  if (found == units_.end()) return nullptr;
-  Unit& unit = **found;
+  const auto found = byPath_.find(path);
+  if (found == byPath_.end()) return nullptr;
+  Unit& unit = *found->second;
   const bool first = unit.opens++ == 0;
   const OpenFault fault = unit.config.openFault;
   if (unit.gone || fault == OpenFault::kAlways ||
@@ -145,7 +145,7 @@ std::unique_ptr<standin::HostDevice> SimHost::Open(const std::wstring& path) {
       (!first && fault == OpenFault::kAtRun)) {
     return nullptr;
   }
-  return std::make_unique<SimDevice>(*found);
+  return std::make_unique<SimDevice>(found->second);
 }
 
 }  // namespace sim

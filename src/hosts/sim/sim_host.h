@@ -6,6 +6,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "host.h"
@@ -74,6 +75,8 @@ class SimHost : public standin::Host {
 
  private:
   std::vector<std::shared_ptr<Unit>> units_;
+  // Opens find a unit in constant time, so discovery stays linear.
+  std::unordered_map<std::wstring, std::shared_ptr<Unit>> byPath_;
   bool listingFails_ = false;
 };
 
