@@ -8,6 +8,7 @@
 #include "device_path_list.h"
 #include "hid_platform.h"
 #include "poll_command.h"
+#include "reading_line.h"
 #include "text_output.h"
 
 namespace portpoll {
@@ -39,6 +40,7 @@ void Poll(const RunSettings& settings, DevicePathList& list,
 
   std::uint8_t command[kPayloadSize] = {};
   std::uint8_t reply[kPayloadSize] = {};
+  const ReadingLine line;
   for (std::int32_t cycle = 0; cycle < settings.cycles; ++cycle) {
     for (int slot = 0; slot < slots; ++slot) {
       if (!settings.selected[slot]) continue;
@@ -47,7 +49,7 @@ void Poll(const RunSettings& settings, DevicePathList& list,
         WriteText(L"USB-IO2(%i)と通信中にエラーが発生しました\n", slot);
         std::exit(kExitCommunication);
       }
-      WriteText(L"%i,%i,%02x,%02x\n", cycle, slot, reply[1], reply[2]);
+      line.Write(cycle, slot, reply[1], reply[2]);
     }
     if (settings.intervalMs > 0) Sleep(static_cast<DWORD>(settings.intervalMs));
   }
