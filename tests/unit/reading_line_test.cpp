@@ -74,11 +74,11 @@ std::string ThroughWriteText() {
 }
 
 TEST(ReadingLine, WritesTheSameBytesAsTheConvertedTextInEveryLocale) {
-  // Linux and Windows names; "" is the environment's, where a locale that
-  // does not write ASCII as ASCII is set up for this test. Those that the
-  // system lacks are passed over.
-  const char* const locales[] = {"C",     "C.UTF-8", "ja_JP.UTF-8", "en_US.UTF-8",
-                                 ".932",  ".1252",   ".437",        ""};
+  // Linux and Windows names; ".37" is an EBCDIC code page, and "" the
+  // environment's locale, where the build sets up an EBCDIC one for a second
+  // run of this test. Those that the system lacks are passed over.
+  const char* const locales[] = {"C",     "C.UTF-8", "ja_JP.UTF-8", "en_US.UTF-8", ".932",
+                                 ".1252", ".437",    ".37",         ""};
   for (const char* locale : locales) {
     const char* set = std::setlocale(LC_ALL, locale);
     if (std::string(locale) == "C") {
