@@ -9,8 +9,8 @@
 #include "counting_host.h"
 #include "open_units.h"
 #include "poll_command.h"
+#include "reading_line.h"
 #include "stdout_to_null.h"
-#include "text_output.h"
 
 namespace bench {
 namespace {
@@ -46,22 +46,23 @@ BENCHMARK_CAPTURE(BM_Exchange, echo, HostKind::kEcho);
 
 // One cycle as the run has it: per unit the poll command, the exchange and
 // the reading line, written to standard output (here /dev/null).
-bool Cycle(OpenUnits& units, std::int32_t cycle) {
+bool Cycle(OpenUnits& units, const portpoll::ReadingLine& line, std::int32_t cycle) {
   std::uint8_t command[kPayloadSize] = {};
   std::uint8_t reply[kPayloadSize] = {};
   for (int slot = 0; slot < kMaxDevices; ++slot) {
     portpoll::SetPollCommand(command);
     if (!units.link(slot).Exchange(command, reply)) return false;
-    portpoll::WriteText(L"%i,%i,%02x,%02x\n", cycle, slot, reply[1], reply[2]);
+    line.Write(cycle, slot, reply[1], reply[2]);
   }
   return true;
 }
 
 void RunCycles(benchmark::State& state, OpenUnits& units) {
   StdoutToNull quiet;
+  const portpoll::ReadingLine line;
   std::int32_t cycle = 0;
   for (auto _ : state) {
-    if (!Cycle(units, cycle++)) return state.SkipWithError("an exchange failed");
+    if (!Cycle(units, line, cycle++)) return state.SkipWithError("an exchange failed");
   }
 }
 

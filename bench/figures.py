@@ -21,6 +21,11 @@ def fail(message):
     sys.exit(f"bench: {message}")
 
 
+def judged(target, met):
+    """A target, and whether this run met it."""
+    return f"{target}: {'met' if met else 'NOT met'}"
+
+
 def duration(ns):
     if ns >= 1e6:
         return f"{ns / 1e6:.2f} ms"
@@ -76,16 +81,21 @@ def in_process_rows(runs):
     for host, what in (("sim", "sim host"), ("echo", "echo host")):
         rows.append((f"time per cycle of four units (poll, Exchange, line), {what}",
                      duration(median_ns(runs, f"BM_Cycle/{host}")), "figure"))
-    rows.append(("time per reading line, formatted and converted",
-                 duration(median_ns(runs, "BM_ReadingLine")), "figure"))
+    line_ns = median_ns(runs, "BM_ReadingLine")
+    rows.append(("time per reading line, as the run writes it (straight into bytes)",
+                 duration(line_ns), judged("at most 50 ns", line_ns <= 50)))
+    rows.append(("time per reading line, formatted as wide text and converted",
+                 duration(median_ns(runs, "BM_ReadingLineConverted")), "figure"))
     for host, what in (("sim", "sim host"), ("echo", "echo host")):
         rows.append((f"heap allocations per cycle by the program, links open, {what}",
                      counted(runs, f"BM_CycleAccounted/{host}", "program_allocs", "cycles"), "0"))
     rows.append(("heap allocations per cycle inside the sim host",
                  counted(runs, "BM_CycleAccounted/sim", "host_allocs", "cycles"),
                  "figure (the simulation's own)"))
-    rows.append(("heap allocations per reading line",
-                 counted(runs, "BM_ReadingLine", "allocs", "lines"), "0"))
+    for name, what in (("BM_ReadingLine", "as the run writes it"),
+                       ("BM_ReadingLineConverted", "converted")):
+        rows.append((f"heap allocations per reading line, {what}",
+                     counted(runs, name, "allocs", "lines"), "0"))
     writes, cycles = total(runs, "BM_CycleAccounted/echo", "writes")
     reads, _ = total(runs, "BM_CycleAccounted/echo", "reads")
     exchanges = cycles * 4
@@ -149,7 +159,12 @@ def whole_process_rows(sim, cycles, runs):
 # --- the VM: portpoll vs hidapi vs a bare loop on one emulated unit ------------
 
 VM_PROGRAMS = (("portpoll", "portpoll"), ("hidapi", "hidapi poller"), ("bare", "bare loop"),
-               ("bare+lines", "bare loop writing portpoll's reading lines"))
+               ("bare+lines", "bare loop writing lines converted as wide text"))
+
+
+def per_round(said, key):
+    """The values of a key in the order taken, one per round."""
+    return [float(v) for v in said[key][1:]]
 
 
 def spread(values):
@@ -183,22 +198,35 @@ def vm_rows(build, kernel, exchanges, rounds, traced):
             said[" ".join(words[1:3])] = words[3:]
         elif line.startswith("run-vm: skipped: "):
             return [("VM comparison", "not run: " + line[len("run-vm: skipped: "):].strip(),
-                     "portpoll within 5% of the bare loop")]
+                     "portpoll at 0.97 of the bare loop or more")]
     if done.returncode != 0 or "rate portpoll" not in said:
         fail(f"the VM comparison failed ({done.returncode}); see {log}")
 
     rows = []
     for name, what in VM_PROGRAMS:
-        middle, low, high = spread(float(v) for v in said[f"rate {name}"][1:])
+        middle, low, high = spread(per_round(said, f"rate {name}"))
         rows.append((f"VM, one emulated unit, {rounds} rounds of {exchanges} exchanges: "
                      f"exchanges per second, {what}",
                      f"{middle:,.0f} (middle half {low:,.0f} to {high:,.0f})", "figure"))
-    for other, what, target in (("hidapi", "hidapi poller", "figure"),
-                                ("bare", "bare loop", "at least 0.95"),
-                                ("bare+lines", "bare loop writing the lines", "figure")):
-        middle, low, high = spread(float(v) for v in said[f"ratio {other}"][1:])
+    for other, what, least in (("hidapi", "hidapi poller", 1.0),
+                               ("bare", "bare loop", 0.97),
+                               ("bare+lines", "bare loop writing converted lines", None)):
+        middle, low, high = spread(per_round(said, f"ratio {other}"))
+        target = "figure" if least is None else judged(f"at least {least:g}", middle >= least)
         rows.append((f"VM: portpoll / {what}, median of the ratios within a round",
                      f"{middle:.3f} (middle half {low:.3f} to {high:.3f})", target))
+    for name, what in VM_PROGRAMS:
+        middle, low, high = spread(per_round(said, f"cpu {name}"))
+        rows.append((f"VM: CPU time per exchange (user + system, the kernel's account), {what}",
+                     f"{middle:.1f} µs (middle half {low:.1f} to {high:.1f})", "figure"))
+    # A round too short for the kernel's account to tell the programs apart
+    # counts against portpoll.
+    ratios = [own / other if other > 0 else float("inf")
+              for own, other in zip(per_round(said, "cpu portpoll"), per_round(said, "cpu hidapi"))]
+    middle, low, high = spread(ratios)
+    rows.append(("VM: CPU time per exchange, portpoll / hidapi poller, median of the ratios "
+                 "within a round", f"{middle:.3f} (middle half {low:.3f} to {high:.3f})",
+                 judged("at most 1", middle <= 1)))
     for name, what in VM_PROGRAMS:
         total, *calls = said[f"syscalls {name}"]
         rows.append((f"VM: system calls per exchange (strace -c, {traced} exchanges), {what}",

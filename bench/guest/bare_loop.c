@@ -1,8 +1,9 @@
 /* The least a poller can do on hidraw: per exchange one write of the poll
    command and one read of its answer, on a node opened once. With "lines",
-   each answer is also written as portpoll writes its reading line: formatted
-   as wide text, converted through the locale character by character, onto
-   a buffered standard output.
+   each answer is also written as a line formatted as wide text and converted
+   through the locale character by character onto a buffered standard
+   output, as portpoll wrote its reading lines before it formatted them
+   straight into bytes: what that conversion costs.
    Usage: bare_loop /dev/hidrawN EXCHANGES [lines] */
 #include <fcntl.h>
 #include <limits.h>

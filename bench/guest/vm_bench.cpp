@@ -1,15 +1,18 @@
 // The guest program of the VM comparison. Plugs one emulated unit, then runs
 // portpoll, the hidapi poller and the bare loop on it in turns, each for the
 // same number of exchanges, and prints on the console, per program, the
-// exchanges per second and the system calls per exchange.
+// exchanges per second, the CPU time per exchange and the system calls per
+// exchange.
 //
 // A run's time includes starting the program; a run of 0 exchanges is timed
 // beside it and taken off, so that the rate is that of the exchanges alone.
-// The bare loop runs twice: as it is, and writing a reading line per
-// exchange as portpoll does, which tells the cost of the line from that of
-// the rest of portpoll.
+// The CPU time is the kernel's account of the program's user and system
+// time, taken off the same way. The bare loop runs twice: as it is, and
+// writing a reading line per exchange converted as wide text, the way
+// portpoll once wrote it, which tells what that conversion costs here.
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -81,9 +84,13 @@ double Now() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+double Seconds(const timeval& time) {
+  return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) * 1e-6;
+}
+
 // Runs the command with its standard output on /dev/null; its exit code, or
-// 128 and the signal that ended it.
-int Run(const std::vector<std::string>& command) {
+// 128 and the signal that ended it. cpuSeconds: its user and system time.
+int Run(const std::vector<std::string>& command, double& cpuSeconds) {
   std::vector<char*> argv;
   for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
@@ -98,18 +105,26 @@ int Run(const std::vector<std::string>& command) {
     _exit(127);
   }
   int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
+  rusage usage{};
+  while (wait4(child, &status, 0, &usage) < 0) {
     if (errno != EINTR) return 126;
   }
+  cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// Seconds for one run; exits the guest program when the run fails or the
-// unit did not answer exactly n poll commands.
-double TimedRun(const std::vector<std::string>& command, long n, vmunit::EmulatedUnit& unit) {
+struct RunTimes {
+  double seconds;
+  double cpuSeconds;
+};
+
+// Wall and CPU time of one run; exits the guest program when the run fails
+// or the unit did not answer exactly n poll commands.
+RunTimes TimedRun(const std::vector<std::string>& command, long n, vmunit::EmulatedUnit& unit) {
   const std::uint32_t before = unit.Exchanges();
   const double start = Now();
-  const int code = Run(command);
+  double cpuSeconds = 0;
+  const int code = Run(command, cpuSeconds);
   const double seconds = Now() - start;
   // The unit counts an answer just after sending it, so the poller may have
   // ended before the count of its last exchange.
@@ -123,7 +138,7 @@ double TimedRun(const std::vector<std::string>& command, long n, vmunit::Emulate
                      std::to_string(answered) + " of " + std::to_string(n) + " exchanges");
     std::exit(1);
   }
-  return seconds;
+  return {seconds, cpuSeconds};
 }
 
 // System calls by name in strace's summary.
@@ -217,16 +232,21 @@ int main(int argc, char** argv) {
   // In turns, each round starting with another program, so that none has a
   // slow moment of the host to itself; ratios are taken within a round.
   std::map<std::string, std::vector<double>> rates;
+  std::map<std::string, std::vector<double>> cpuMicroseconds;
+  const double exchanges = static_cast<double>(o.exchanges);
   for (int round = 0; round < o.rounds; ++round) {
     for (std::size_t k = 0; k < pollers.size(); ++k) {
       const Poller& poller = pollers[(k + static_cast<std::size_t>(round)) % pollers.size()];
-      const double idle = TimedRun(poller.command(o, node, 0), 0, unit);
-      const double busy = TimedRun(poller.command(o, node, o.exchanges), o.exchanges, unit);
-      rates[poller.name].push_back(static_cast<double>(o.exchanges) / (busy - idle));
+      const RunTimes idle = TimedRun(poller.command(o, node, 0), 0, unit);
+      const RunTimes busy = TimedRun(poller.command(o, node, o.exchanges), o.exchanges, unit);
+      rates[poller.name].push_back(exchanges / (busy.seconds - idle.seconds));
+      cpuMicroseconds[poller.name].push_back((busy.cpuSeconds - idle.cpuSeconds) * 1e6 /
+                                             exchanges);
     }
   }
   for (const Poller& poller : pollers) {
     Say("rate " + poller.name, Summary(rates[poller.name]));
+    Say("cpu " + poller.name, Summary(cpuMicroseconds[poller.name]));
   }
   for (const char* other : {"hidapi", "bare", "bare+lines"}) {
     std::vector<double> ratios;
