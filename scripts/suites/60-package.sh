@@ -2,12 +2,13 @@
 # The Linux install and the Debian package: the manual page renders cleanly,
 # cmake --install puts its files under /usr/local, and the package passes
 # lintian, installs with dpkg into a throwaway Debian root, runs there, and
-# leaves nothing behind when removed, with udev running and without.
+# leaves nothing behind when removed, with udev running and without; and
+# scripts/demo works on that bare root.
 set -eu
 cd "$(dirname "$0")/../.."
 
 missing=()
-for tool in cmake cpack dpkg-deb dpkg-shlibdeps dpkg-parsechangelog file gzip \
+for tool in cmake cpack dpkg-deb dpkg-shlibdeps dpkg-parsechangelog file gzip git \
             lintian mmdebstrap groff man chroot timeout; do
   command -v "$tool" >/dev/null || missing+=("$tool")
 done
@@ -175,5 +176,25 @@ expect_udevadm_calls "removal with udev" "control --reload
 trigger --action=change --subsystem-match=hidraw"
 rmdir "$root/run/udev"
 check_nothing_left "removal with udev"
+
+echo "--- scripts/demo on a bare machine"
+# The same root, which has neither cmake nor a compiler: as another user the
+# demo says how to get them; as root it installs them, builds and polls.
+mkdir "$root/src"
+git ls-files -co --exclude-standard | tar -cf - -T - | tar -xf - -C "$root/src"
+chmod -R a+rX "$root/src"
+cp /etc/resolv.conf "$root/etc/resolv.conf"
+status=0
+timeout 60 chroot --userspec=nobody:nogroup "$root" env -i PATH=/usr/bin:/bin HOME=/tmp \
+  bash /src/scripts/demo >"$work/demo.out" 2>"$work/demo.err" || status=$?
+[ "$status" -eq 1 ] && [ ! -s "$work/demo.out" ] &&
+  [ "$(cat "$work/demo.err")" = "scripts/demo needs cmake, make, g++ and GoogleTest; first run, as root: apt-get update && scripts/deps/10-linux.sh" ] ||
+  fail "scripts/demo as a user on a bare machine ended with $status, wrote: $(cat "$work/demo.out" "$work/demo.err")"
+status=0
+timeout 900 chroot "$root" env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+  HOME=/root LANG=C.UTF-8 bash /src/scripts/demo /s1 /c2 >"$work/demo.out" 2>"$work/demo.err" || status=$?
+[ "$status" -eq 0 ] || fail "scripts/demo as root on a bare machine ended with $status: $(tail -5 "$work/demo.err")"
+cmp "$work/demo.out" <(printf 'USB-IO2の接続数 2個\n0,1,80,3c\n1,1,01,3d\n') ||
+  fail "scripts/demo as root on a bare machine wrote: $(cat "$work/demo.out")"
 
 echo "package suite passed"
