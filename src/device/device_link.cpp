@@ -10,7 +10,7 @@ DeviceLink::~DeviceLink() { Close(); }
 
 bool DeviceLink::Open(const wchar_t* path) {
   Close();
-  HANDLE device = OpenDevice(path);
+  HANDLE device = OpenDevice(path, FILE_FLAG_OVERLAPPED);
   if (device == INVALID_HANDLE_VALUE) return false;
 
   PHIDP_PREPARSED_DATA data = nullptr;
@@ -19,13 +19,15 @@ bool DeviceLink::Open(const wchar_t* path) {
   const bool usable = described && HidP_GetCaps(data, &found) == HIDP_STATUS_SUCCESS &&
                       found.InputReportByteLength >= kReportSize &&
                       found.OutputReportByteLength >= kReportSize;
-  if (!usable) {
+  HANDLE done = usable ? CreateEventW(nullptr, TRUE, FALSE, nullptr) : nullptr;
+  if (!done) {
     if (described) HidD_FreePreparsedData(data);
     CloseHandle(device);
     return false;
   }
 
   handle = device;
+  event = done;
   preparsed = data;
   caps = found;
   // Zeroed, so that bytes the framing never sets go out as 0.
@@ -40,17 +42,25 @@ bool DeviceLink::Exchange(const std::uint8_t (&command)[kPayloadSize],
   outReport[0] = 0;
   std::memcpy(&outReport[1], command, kPayloadSize);
 
+  // One limit for the whole exchange, so that reports with other echo
+  // bytes cannot keep it waiting either.
+  const DWORD since = GetTickCount();
+  OVERLAPPED operation{};
+  operation.hEvent = event;
   DWORD written = 0;
-  WriteFile(handle, outReport.get(), caps.OutputReportByteLength, &written,
-            nullptr);
-  if (written != caps.OutputReportByteLength) return false;
+  const BOOL writing =
+      WriteFile(handle, outReport.get(), caps.OutputReportByteLength, nullptr, &operation);
+  if (!Await(operation, writing, since, written) || written != caps.OutputReportByteLength) {
+    return false;
+  }
 
   DWORD read = 0;
   for (;;) {
-    if (!ReadFile(handle, inReport.get(), caps.InputReportByteLength, &read,
-                  nullptr)) {
-      return false;
-    }
+    operation = OVERLAPPED{};
+    operation.hEvent = event;
+    const BOOL reading =
+        ReadFile(handle, inReport.get(), caps.InputReportByteLength, nullptr, &operation);
+    if (!Await(operation, reading, since, read)) return false;
     // A report too short to hold the echo byte cannot be told apart from
     // the answer, and is no answer either.
     if (read < kReportSize) return false;
@@ -62,9 +72,26 @@ bool DeviceLink::Exchange(const std::uint8_t (&command)[kPayloadSize],
   return true;
 }
 
+// An operation that has not ended by the limit, or whose wait an interrupt
+// cut short, is cancelled, and its end awaited before its buffer is touched.
+bool DeviceLink::Await(OVERLAPPED& operation, BOOL started, DWORD since, DWORD& bytes) {
+  bytes = 0;
+  if (!started && GetLastError() != ERROR_IO_PENDING) return false;
+  const DWORD spent = GetTickCount() - since;
+  const DWORD left = spent < kReadTimeoutMs ? kReadTimeoutMs - spent : 0;
+  if (WaitForSingleObjectEx(event, left, TRUE) != WAIT_OBJECT_0) {
+    CancelIo(handle);
+    GetOverlappedResult(handle, &operation, &bytes, TRUE);
+    return false;
+  }
+  return GetOverlappedResult(handle, &operation, &bytes, FALSE);
+}
+
 void DeviceLink::Close() {
   if (!handle) return;
   CloseHandle(handle);
+  CloseHandle(event);
+  event = nullptr;
   HidD_FreePreparsedData(preparsed);
   preparsed = nullptr;
   outReport.reset();

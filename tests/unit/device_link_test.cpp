@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "device_link.h"
@@ -47,7 +48,7 @@ TEST_F(DeviceLinkTest, ReturnsTheReplyOfTheReportThatEchoesTheCommand) {
   const struct {
     std::uint32_t stale;
     std::uint16_t inputLength;
-  } cases[] = {{0, 65}, {3, 65}, {1, 200}};
+  } cases[] = {{0, 65}, {3, 65}, {1, 200}, {300, 65}};
   for (const auto& c : cases) {
     UnitSpec config;
     config.staleReports = c.stale;
@@ -102,6 +103,35 @@ TEST_F(DeviceLinkTest, FailedExchangeLeavesReplyAndLinkAsTheyWere) {
                             [](std::uint8_t b) { return b == 0xAA; }));
     unit.pending.clear();
     EXPECT_EQ(link.Exchange(command, reply), c.recovers);
+  }
+}
+
+TEST_F(DeviceLinkTest, GivesUpOnACommandThatGoesUnansweredForTheTimeOut) {
+  // Stale reports every few milliseconds must not keep the exchange going.
+  for (ExchangeFault fault : {ExchangeFault::kSilent, ExchangeFault::kStaleOnly}) {
+    SCOPED_TRACE(testing::Message() << "fault " << static_cast<int>(fault));
+    UnitSpec config;
+    config.fault = fault;
+    config.faultAtExchange = 2;
+    sim::Unit& unit = Add(config);
+    DeviceLink link;
+    ASSERT_TRUE(link.Open(unit.path.c_str()));
+    ASSERT_TRUE(link.Exchange(command, reply));
+
+    std::fill(std::begin(reply), std::end(reply), 0xAA);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(link.Exchange(command, reply));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    // The tick count moves in whole milliseconds.
+    EXPECT_GE(waited, std::chrono::milliseconds(kReadTimeoutMs - 2));
+    EXPECT_TRUE(std::all_of(std::begin(reply), std::end(reply),
+                            [](std::uint8_t b) { return b == 0xAA; }));
+
+    // The unit answers again: the cancelled read is out of the way.
+    unit.config.faultAtExchange = 0;
+    unit.pending.clear();
+    ASSERT_TRUE(link.Exchange(command, reply));
+    EXPECT_EQ(reply[2], sim::PortLevel(config.ports, 1, 2));
   }
 }
 
