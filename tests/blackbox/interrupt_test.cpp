@@ -74,7 +74,8 @@ TEST(Interrupt, KeepsEveryWholeLineAndEndsByTheSignal) {
       // Slot 1 stops answering in cycle 2: the signal comes in its read.
       {"in a read", "unit ports=01,00; unit ports=00,a0 fault=silent@3",
        {"/s0", "/s1", "/c5"}, When::kAsleep, 5},
-      {"in a pause of a minute", kTwo, {"/s0", "/s1", "/c3", "/t60000"}, When::kAsleep, 2},
+      // Far longer than the run's time limit.
+      {"in a pause of ten minutes", kTwo, {"/s0", "/s1", "/c3", "/t600000"}, When::kAsleep, 2},
       {"under load", kTwo, {"/s0", "/s1", "/c100000000"}, When::kAfter300Ms, -1},
   };
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {

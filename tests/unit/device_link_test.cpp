@@ -135,6 +135,27 @@ TEST_F(DeviceLinkTest, GivesUpOnACommandThatGoesUnansweredForTheTimeOut) {
   }
 }
 
+int apcRuns = 0;
+void CountApc(ULONG_PTR) { ++apcRuns; }
+
+TEST_F(DeviceLinkTest, AnApcCutsTheWaitForTheAnswerShort) {
+  UnitSpec config;
+  config.fault = ExchangeFault::kSilent;
+  config.faultAtExchange = 1;
+  sim::Unit& unit = Add(config);
+  DeviceLink link;
+  ASSERT_TRUE(link.Open(unit.path.c_str()));
+
+  // As an interrupt queues it, before the exchange starts to wait.
+  apcRuns = 0;
+  ASSERT_NE(QueueUserAPC(CountApc, GetCurrentThread(), 0), 0u);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(link.Exchange(command, reply));
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(apcRuns, 1);
+  EXPECT_LT(waited, std::chrono::milliseconds(kReadTimeoutMs / 2)) << "the wait went on";
+}
+
 TEST_F(DeviceLinkTest, RefusesUnitsWhoseReportsCannotCarryAPayload) {
   const struct {
     const char* name;
