@@ -76,13 +76,17 @@ TEST_F(DeviceLinkTest, FailedExchangeLeavesReplyAndLinkAsTheyWere) {
     ExchangeFault fault;
     std::uint16_t inputLength;
     bool recovers;
+    bool timesOut;
   } cases[] = {
-      {ExchangeFault::kWriteFails, 65, true},
-      {ExchangeFault::kShortWrite, 65, true},
-      {ExchangeFault::kReadFails, 65, true},
-      {ExchangeFault::kShortReport, 65, true},
-      {ExchangeFault::kShortReport, 80, true},
-      {ExchangeFault::kGone, 65, false},
+      {ExchangeFault::kWriteFails, 65, true, false},
+      {ExchangeFault::kShortWrite, 65, true, false},
+      {ExchangeFault::kReadFails, 65, true, false},
+      {ExchangeFault::kShortReport, 65, true, false},
+      {ExchangeFault::kShortReport, 80, true, false},
+      {ExchangeFault::kGone, 65, false, false},
+      {ExchangeFault::kSilent, 65, true, true},
+      // Stale reports every few milliseconds must not keep the exchange going.
+      {ExchangeFault::kStaleOnly, 65, true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "fault " << static_cast<int>(c.fault) << ", length "
@@ -98,40 +102,23 @@ TEST_F(DeviceLinkTest, FailedExchangeLeavesReplyAndLinkAsTheyWere) {
     ASSERT_TRUE(link.Exchange(command, reply));
 
     std::fill(std::begin(reply), std::end(reply), 0xAA);
-    EXPECT_FALSE(link.Exchange(command, reply));
-    EXPECT_TRUE(std::all_of(std::begin(reply), std::end(reply),
-                            [](std::uint8_t b) { return b == 0xAA; }));
-    unit.pending.clear();
-    EXPECT_EQ(link.Exchange(command, reply), c.recovers);
-  }
-}
-
-TEST_F(DeviceLinkTest, GivesUpOnACommandThatGoesUnansweredForTheTimeOut) {
-  // Stale reports every few milliseconds must not keep the exchange going.
-  for (ExchangeFault fault : {ExchangeFault::kSilent, ExchangeFault::kStaleOnly}) {
-    SCOPED_TRACE(testing::Message() << "fault " << static_cast<int>(fault));
-    UnitSpec config;
-    config.fault = fault;
-    config.faultAtExchange = 2;
-    sim::Unit& unit = Add(config);
-    DeviceLink link;
-    ASSERT_TRUE(link.Open(unit.path.c_str()));
-    ASSERT_TRUE(link.Exchange(command, reply));
-
-    std::fill(std::begin(reply), std::end(reply), 0xAA);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(link.Exchange(command, reply));
     const auto waited = std::chrono::steady_clock::now() - start;
     // The tick count moves in whole milliseconds.
-    EXPECT_GE(waited, std::chrono::milliseconds(kReadTimeoutMs - 2));
+    if (c.timesOut) {
+      EXPECT_GE(waited, std::chrono::milliseconds(kReadTimeoutMs - 2));
+    }
     EXPECT_TRUE(std::all_of(std::begin(reply), std::end(reply),
                             [](std::uint8_t b) { return b == 0xAA; }));
 
-    // The unit answers again: the cancelled read is out of the way.
+    // The unit answers again; a cancelled read must be out of the way.
     unit.config.faultAtExchange = 0;
     unit.pending.clear();
-    ASSERT_TRUE(link.Exchange(command, reply));
-    EXPECT_EQ(reply[2], sim::PortLevel(config.ports, 1, 2));
+    EXPECT_EQ(link.Exchange(command, reply), c.recovers);
+    if (c.recovers) {
+      EXPECT_EQ(reply[2], sim::PortLevel(config.ports, 1, 2));
+    }
   }
 }
 
