@@ -1,6 +1,7 @@
 #include "device_link.h"
 
 #include <cstring>
+#include <optional>
 
 #include "open_device.h"
 
@@ -42,9 +43,9 @@ bool DeviceLink::Exchange(const std::uint8_t (&command)[kPayloadSize],
   outReport[0] = 0;
   std::memcpy(&outReport[1], command, kPayloadSize);
 
-  // One limit for the whole exchange, so that reports with other echo
-  // bytes cannot keep it waiting either.
-  const DWORD since = GetTickCount();
+  // One limit for all of the exchange's waits, so that reports with other
+  // echo bytes cannot keep it waiting either.
+  std::optional<DWORD> since;
   OVERLAPPED operation{};
   operation.hEvent = event;
   DWORD written = 0;
@@ -74,15 +75,22 @@ bool DeviceLink::Exchange(const std::uint8_t (&command)[kPayloadSize],
 
 // An operation that has not ended by the limit, or whose wait an interrupt
 // cut short, is cancelled, and its end awaited before its buffer is touched.
-bool DeviceLink::Await(OVERLAPPED& operation, BOOL started, DWORD since, DWORD& bytes) {
+// The limit runs from the exchange's first wait; one that ended at once
+// needs no clock.
+bool DeviceLink::Await(OVERLAPPED& operation, BOOL started, std::optional<DWORD>& since,
+                       DWORD& bytes) {
   bytes = 0;
-  if (!started && GetLastError() != ERROR_IO_PENDING) return false;
-  const DWORD spent = GetTickCount() - since;
-  const DWORD left = spent < kReadTimeoutMs ? kReadTimeoutMs - spent : 0;
-  if (WaitForSingleObjectEx(event, left, TRUE) != WAIT_OBJECT_0) {
-    CancelIo(handle);
-    GetOverlappedResult(handle, &operation, &bytes, TRUE);
-    return false;
+  if (!started) {
+    if (GetLastError() != ERROR_IO_PENDING) return false;
+    const DWORD now = GetTickCount();
+    if (!since) since = now;
+    const DWORD spent = now - *since;
+    const DWORD left = spent < kReadTimeoutMs ? kReadTimeoutMs - spent : 0;
+    if (WaitForSingleObjectEx(event, left, TRUE) != WAIT_OBJECT_0) {
+      CancelIo(handle);
+      GetOverlappedResult(handle, &operation, &bytes, TRUE);
+      return false;
+    }
   }
   return GetOverlappedResult(handle, &operation, &bytes, FALSE);
 }

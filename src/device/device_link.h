@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "hid_platform.h"
 
@@ -14,8 +15,8 @@ constexpr std::size_t kPayloadSize = 64;
 constexpr std::size_t kReportSize = kPayloadSize + 1;
 // Reply payload byte that carries the command's echo byte back.
 constexpr std::size_t kEchoByte = kPayloadSize - 1;
-// How long an exchange may take from its write to the report that answers
-// it; a unit answers within milliseconds.
+// How long an exchange may wait, in all, for its write to end and for the
+// report that answers it; a unit answers within milliseconds.
 constexpr DWORD kReadTimeoutMs = 1000;
 
 class DeviceLink {
@@ -36,7 +37,7 @@ class DeviceLink {
   void Close();
 
  private:
-  bool Await(OVERLAPPED& operation, BOOL started, DWORD since, DWORD& bytes);
+  bool Await(OVERLAPPED& operation, BOOL started, std::optional<DWORD>& since, DWORD& bytes);
 
   HANDLE handle = nullptr;
   // Signalled when the operation in flight on handle ends.

@@ -115,6 +115,13 @@ pid_t Spawn(int outFd, int errFd, const std::vector<int>& others, const std::str
   return -1;
 }
 
+bool IsPoll(long number) {
+#ifdef SYS_poll
+  if (number == SYS_poll) return true;
+#endif
+  return number == SYS_ppoll;
+}
+
 }  // namespace
 
 SimOutcome RunSim(const std::string& scenario, const std::vector<std::string>& arguments,
@@ -167,7 +174,7 @@ bool WaitUntilAsleep(pid_t pid, std::chrono::milliseconds limit) {
   while (Clock::now() < deadline) {
     std::ifstream syscall(path);
     long number = -1;
-    if (syscall >> number && number == SYS_ppoll) return true;
+    if (syscall >> number && IsPoll(number)) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return false;

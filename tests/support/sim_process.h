@@ -32,8 +32,8 @@ SimOutcome RunSimInto(int outFd, const std::string& scenario,
                       const std::vector<std::string>& arguments,
                       const std::function<void(pid_t)>& meanwhile = {});
 
-// Waits until the process sleeps in ppoll, where portpoll-sim waits for a
-// report or pauses; false when it does not within limit.
+// Waits until the process sleeps in poll (or ppoll), where portpoll-sim
+// waits for a report or pauses; false when it does not within limit.
 bool WaitUntilAsleep(pid_t pid, std::chrono::milliseconds limit);
 
 }  // namespace portpoll

@@ -179,8 +179,8 @@ BOOL CloseHandle(HANDLE object);
 
 // Waiting on the event of a pending read is waiting for the host's report.
 // An alertable wait also ends, with WAIT_IO_COMPLETION, once an APC queued
-// to the thread has run; signals are let in only during such waits' sleep,
-// so one that comes just before the wait is not missed.
+// to the thread has run, or a signal handler, this system's kind of APC; an
+// APC queued just before the wait ends it too.
 DWORD WaitForSingleObjectEx(HANDLE object, DWORD milliseconds, BOOL alertable);
 DWORD SleepEx(DWORD milliseconds, BOOL alertable);
 // The stand-in has one thread. Safe to call from a signal handler; one APC

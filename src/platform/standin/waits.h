@@ -9,7 +9,8 @@ namespace standin {
 enum class Woken { kReady, kTimedOut, kAlerted };
 
 // Waits up to milliseconds (INFINITE: without end) for fd, unless -1, to
-// turn readable; an alertable wait also ends once a queued APC has run.
+// turn readable. An alertable wait ends once a queued APC has run, or a
+// signal handler, which is this system's kind of APC.
 Woken WaitFor(int fd, DWORD milliseconds, bool alertable);
 
 }  // namespace standin

@@ -1,6 +1,5 @@
 // The Windows calls of hid_platform.h on top of the active host, with the
 // checks and results the Windows versions have where callers can see them.
-#include <chrono>
 #include <cstddef>
 #include <cstring>
 #include <map>
@@ -28,8 +27,6 @@ constexpr std::size_t kDetailPathOffset =
 // Operation results as the stand-in keeps them in OVERLAPPED::Internal:
 // a Windows error code, or this while the operation is in flight.
 constexpr ULONG_PTR kInFlight = 0x103;
-
-using Clock = std::chrono::steady_clock;
 
 struct InterfaceSet {
   std::vector<HostInterface> interfaces;
@@ -120,23 +117,17 @@ void ReadNow(OpenDevice& device) {
   Complete(device, done.ok ? ERROR_SUCCESS : done.error, done.ok ? done.bytes : 0);
 }
 
-DWORD Remaining(Clock::time_point start, DWORD milliseconds) {
-  if (milliseconds == INFINITE) return INFINITE;
-  const auto spent =
-      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-  return spent >= milliseconds ? 0 : milliseconds - static_cast<DWORD>(spent);
-}
-
-// Waits for the host to have the pending read's report, and reads it.
+// Waits for the host to have the pending read's report, and reads it. A
+// wait that times out has lasted its span at least, so the time left is
+// counted down without reading the clock.
 DWORD WaitForRead(OpenDevice& device, DWORD milliseconds, bool alertable) {
-  const Clock::time_point start = Clock::now();
+  DWORD left = milliseconds;
   for (;;) {
     const ReportReadiness readiness = device.host->WhenReportReady();
     if (readiness.afterMs == 0) {
       ReadNow(device);
       return WAIT_OBJECT_0;
     }
-    const DWORD left = Remaining(start, milliseconds);
     const bool sooner = readiness.afterMs > 0 &&
                         (left == INFINITE || static_cast<DWORD>(readiness.afterMs) < left);
     const DWORD span = sooner ? static_cast<DWORD>(readiness.afterMs) : left;
@@ -148,6 +139,7 @@ DWORD WaitForRead(OpenDevice& device, DWORD milliseconds, bool alertable) {
         return WAIT_OBJECT_0;
       case Woken::kTimedOut:
         if (!sooner) return WAIT_TIMEOUT;
+        if (left != INFINITE) left -= span;
         break;
     }
   }
