@@ -6,6 +6,19 @@
 #include "open_device.h"
 
 namespace portpoll {
+namespace {
+
+// What is left of an exchange's limit, which runs from the first time this
+// is asked: its first wait or its first report that is no answer. A report
+// there at once needs no clock.
+DWORD Remaining(std::optional<DWORD>& since) {
+  const DWORD now = GetTickCount();
+  if (!since) since = now;
+  const DWORD spent = now - *since;
+  return spent < kReadTimeoutMs ? kReadTimeoutMs - spent : 0;
+}
+
+}  // namespace
 
 DeviceLink::~DeviceLink() { Close(); }
 
@@ -66,6 +79,8 @@ bool DeviceLink::Exchange(const std::uint8_t (&command)[kPayloadSize],
     // the answer, and is no answer either.
     if (read < kReportSize) return false;
     if (inReport[kReportSize - 1] == outReport[kReportSize - 1]) break;
+    // Reports that are always there at once must not keep it going either.
+    if (Remaining(since) == 0) return false;
   }
   if (read != caps.InputReportByteLength) return false;
 
@@ -75,18 +90,12 @@ bool DeviceLink::Exchange(const std::uint8_t (&command)[kPayloadSize],
 
 // An operation that has not ended by the limit, or whose wait an interrupt
 // cut short, is cancelled, and its end awaited before its buffer is touched.
-// The limit runs from the exchange's first wait; one that ended at once
-// needs no clock.
 bool DeviceLink::Await(OVERLAPPED& operation, BOOL started, std::optional<DWORD>& since,
                        DWORD& bytes) {
   bytes = 0;
   if (!started) {
     if (GetLastError() != ERROR_IO_PENDING) return false;
-    const DWORD now = GetTickCount();
-    if (!since) since = now;
-    const DWORD spent = now - *since;
-    const DWORD left = spent < kReadTimeoutMs ? kReadTimeoutMs - spent : 0;
-    if (WaitForSingleObjectEx(event, left, TRUE) != WAIT_OBJECT_0) {
+    if (WaitForSingleObjectEx(event, Remaining(since), TRUE) != WAIT_OBJECT_0) {
       CancelIo(handle);
       GetOverlappedResult(handle, &operation, &bytes, TRUE);
       return false;

@@ -77,6 +77,7 @@ TEST_F(DeviceLinkTest, FailedExchangeLeavesReplyAndLinkAsTheyWere) {
     std::uint16_t inputLength;
     bool recovers;
     bool timesOut;
+    std::chrono::milliseconds staleInterval = std::chrono::milliseconds(10);
   } cases[] = {
       {ExchangeFault::kWriteFails, 65, true, false},
       {ExchangeFault::kShortWrite, 65, true, false},
@@ -85,15 +86,19 @@ TEST_F(DeviceLinkTest, FailedExchangeLeavesReplyAndLinkAsTheyWere) {
       {ExchangeFault::kShortReport, 80, true, false},
       {ExchangeFault::kGone, 65, false, false},
       {ExchangeFault::kSilent, 65, true, true},
-      // Stale reports every few milliseconds must not keep the exchange going.
+      // Stale reports, every few milliseconds or always one there, must not
+      // keep the exchange going.
       {ExchangeFault::kStaleOnly, 65, true, true},
+      {ExchangeFault::kStaleOnly, 65, true, true, std::chrono::milliseconds(0)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "fault " << static_cast<int>(c.fault) << ", length "
-                                    << c.inputLength);
+                                    << c.inputLength << ", stale every "
+                                    << c.staleInterval.count() << " ms");
     UnitSpec config;
     config.inputLength = c.inputLength;
     config.staleReports = 1;
+    config.staleInterval = c.staleInterval;
     config.fault = c.fault;
     config.faultAtExchange = 2;
     sim::Unit& unit = Add(config);

@@ -120,7 +120,7 @@ class SimDevice : public standin::HostDevice {
     if (unit.gone) return Failed(ERROR_DEVICE_NOT_CONNECTED);
     if (unit.pending.empty() && unit.staleOnly) {
       Queue(0xEE, 0xEE, unit.staleEcho, unit.config.inputLength);
-      unit.nextStale += kStaleInterval;
+      unit.nextStale += unit.config.staleInterval;
     }
     if (unit.pending.empty()) return Failed(ERROR_GEN_FAILURE);
     const std::vector<std::uint8_t> report = std::move(unit.pending.front());

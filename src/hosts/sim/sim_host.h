@@ -34,8 +34,6 @@ enum class ExchangeFault {
   kStaleOnly,    // answers with reports of another echo byte only
 };
 
-// How often a unit that answers with stale reports only sends one.
-constexpr std::chrono::milliseconds kStaleInterval{10};
 
 struct UnitSpec {
   std::uint16_t vendorId = kUnitVendorId;
@@ -55,6 +53,8 @@ struct UnitSpec {
   // 0 for none.
   std::uint32_t faultAtExchange = 0;
   ExchangeFault fault = ExchangeFault::kNone;
+  // How often a stale-only unit sends a report; 0 for always one there.
+  std::chrono::milliseconds staleInterval{10};
 };
 
 // A unit's state, shared by the host and the unit's open handles.
