@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cwchar>
 
+#include "run_end.h"
 #include "text_output.h"
 
 namespace portpoll {
@@ -73,7 +74,8 @@ void ReadingLine::Write(std::int32_t cycle, std::int32_t slot, std::uint8_t firs
   start = PutDecimal(start, slot);
   *--start = ',';
   start = PutDecimal(start, cycle);
-  std::fwrite(start, 1, static_cast<std::size_t>(end - start), stdout);
+  const std::size_t length = static_cast<std::size_t>(end - start);
+  if (std::fwrite(start, 1, length, stdout) != length) EndRun(kExitOutputFailed);
 }
 
 }  // namespace portpoll
