@@ -105,9 +105,13 @@ std::string FindNode(const std::string& uniq) {
   return "";
 }
 
+// Wine orders units of one product by this text: the digits keep it in the
+// order of plugging.
 std::string NextUniq() {
   static std::atomic<unsigned> next{0};
-  return "portpoll-vm-" + std::to_string(next++);
+  char uniq[32];
+  std::snprintf(uniq, sizeof(uniq), "portpoll-vm-%04u", next++);
+  return uniq;
 }
 
 }  // namespace
@@ -184,6 +188,7 @@ bool EmulatedUnit::Answer(const std::uint8_t* report, std::size_t length) {
   const std::uint8_t echo = report[kPayloadSize];
   const std::uint32_t n = exchanges_;
   const bool unplugNow = spec_.unplug != Unplug::kNever && spec_.unplugAtExchange == n + 1;
+  if (spec_.answerDelay.count() > 0) std::this_thread::sleep_for(spec_.answerDelay);
   if (unplugNow && spec_.unplug == Unplug::kInsteadOfAnswer) {
     Destroy();
     return false;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -41,6 +42,9 @@ struct UnitSpec {
   std::uint32_t staleReports = 0;
   Unplug unplug = Unplug::kNever;
   std::uint32_t unplugAtExchange = 0;  // 1-based
+  // How long the unit takes before it answers. Wine loses about one answer
+  // in thousands that comes at once; a real unit takes a while too.
+  std::chrono::microseconds answerDelay{0};
 };
 
 // One emulated device, present from Plug until Unplug or destruction.
