@@ -4,10 +4,20 @@
 // unit unplugged mid-run. Units are plugged in the order of their product
 // IDs, which is both the order of the hidraw nodes and the one in which
 // Wine's SetupAPI lists them.
+#include <climits>
+#include <cstdlib>
+
 #include "guest_case.h"
 
 namespace vmcases {
 namespace {
+
+// The sysfs folder of the device behind /dev/hidrawN.
+std::string Device(const std::string& node) {
+  char path[PATH_MAX];
+  const std::string link = "/sys/class/hidraw/" + node.substr(node.rfind('/') + 1) + "/device";
+  return realpath(link.c_str(), path) ? path : link + " (not there)";
+}
 
 // A mouse, another vendor's device with a vendor page and one of the
 // vendor's with another product ID pass for no unit.
@@ -88,6 +98,35 @@ void UnpluggedInCycle5(vmunit::Unplug when, const Context& context, Outcome& out
   session.ExpectRun({"/s0", "/c1"}, Texts({CountText(1)}) + Lines({"0,0,40,a6"}), 0);
 }
 
+// Units on the kernel's USB stack: dummy_hcd's controllers, usbhid and
+// interrupt transfers. Unit 1 is unbound from its controller instead of
+// its fifth answer, in the second run's second cycle.
+void UsbUnitsUnboundMidRun(const Context& context, Outcome& outcome) {
+  vmunit::UnitSpec first = Unit(0x0120, 0x01, 0xA0);
+  vmunit::UnitSpec gone = Unit(0x0121, 0x80, 0x3C);
+  first.transport = gone.transport = vmunit::Transport::kUsbGadget;
+  gone.unplug = vmunit::Unplug::kInsteadOfAnswer;
+  gone.unplugAtExchange = 5;
+  Units units = Make({first, gone});
+  if (!PlugAll(units, outcome)) return;
+  for (const auto& unit : units) {
+    const std::string device = Device(unit->NodePath());
+    outcome.Expect(device.find("/usb") != std::string::npos,
+                   unit->NodePath() + " is no USB device's but " + device + "'s");
+  }
+  Session session(context.target, outcome);
+  session.ExpectRun(
+      {"/s0", "/s1", "/c3"},
+      Texts({CountText(2)}) +
+          Lines({"0,0,01,a0", "0,1,80,3c", "1,0,02,a1", "1,1,01,3d", "2,0,04,a2", "2,1,02,3e"}),
+      0);
+  session.ExpectRun({"/s0", "/s1", "/c3"},
+                    Texts({CountText(2)}) + Lines({"0,0,08,a3", "0,1,04,3f", "1,0,10,a4"}) +
+                        Texts({CommunicationErrorText(1)}),
+                    2);
+  session.ExpectRun({"/c1"}, Texts({CountText(1)}) + Lines({"0,0,20,a5"}), 0);
+}
+
 }  // namespace
 
 std::vector<Case> ProgramCases(const Target& target) {
@@ -100,6 +139,8 @@ std::vector<Case> ProgramCases(const Target& target) {
        [](const Context& context, Outcome& outcome) {
          UnpluggedInCycle5(vmunit::Unplug::kInsteadOfAnswer, context, outcome);
        }},
+      {"USB units: lines, one unbound from its controller mid-run, then one unit fewer",
+       UsbUnitsUnboundMidRun},
   };
   if (target.Windows()) return cases;
   // Not under Wine 8.0: its winebus crashes on the unnumbered output report

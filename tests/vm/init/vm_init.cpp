@@ -1,8 +1,9 @@
-// The test VM's first process. Loads the modules listed in /vm/modules,
-// mounts the host's root (9p, read-only) with the shared folders over it and
-// the kernel's file systems inside it, changes root into it, runs the
-// command of /vm/command (the working folder, then one argument per line),
-// says how it ended on the console and powers off.
+// The test VM's first process. Loads the modules listed in /vm/modules (a
+// file and its parameters a line), mounts the host's root (9p, read-only)
+// with the shared folders over it and the kernel's file systems inside it,
+// changes root into it, runs the command of /vm/command (the working
+// folder, then one argument per line), says how it ended on the console and
+// powers off.
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/reboot.h>
@@ -61,13 +62,17 @@ std::vector<std::string> Lines(const char* file) {
   return lines;
 }
 
-bool LoadModule(const std::string& path) {
+// A line of the module list: the file, then its parameters.
+bool LoadModule(const std::string& line) {
+  const std::size_t space = line.find(' ');
+  const std::string path = line.substr(0, space);
+  const std::string parameters = space == std::string::npos ? "" : line.substr(space + 1);
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     Say(Failure("open " + path));
     return false;
   }
-  const long loaded = syscall(SYS_finit_module, fd, "", 0);
+  const long loaded = syscall(SYS_finit_module, fd, parameters.c_str(), 0);
   const int error = errno;
   close(fd);
   errno = error;
