@@ -1,15 +1,46 @@
-# The Windows package: one zip per architecture, holding portpoll.exe and
-# the README at its top level. Made by cpack in the build tree.
-install(TARGETS portpoll RUNTIME DESTINATION .)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
-
-if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-  set(PORTPOLL_PACKAGE_ARCH x64)
-else()
-  set(PORTPOLL_PACKAGE_ARCH x86)
-endif()
-set(CPACK_GENERATOR ZIP)
-set(CPACK_PACKAGE_FILE_NAME portpoll-${PROJECT_VERSION}-windows-${PORTPOLL_PACKAGE_ARCH})
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+# The packages cpack makes in the build tree's package/ folder: on Windows
+# one zip per architecture, holding portpoll.exe and the READMEs at its top
+# level; on Linux a Debian package.
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
+set(CPACK_PACKAGE_CONTACT "portpoll maintainers <maintainers@portpoll.invalid>"
+  CACHE STRING "The package's maintainer")
+
+if(WIN32)
+  install(TARGETS portpoll RUNTIME DESTINATION .)
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/README.ja.md
+    DESTINATION .)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(PORTPOLL_PACKAGE_ARCH x64)
+  else()
+    set(PORTPOLL_PACKAGE_ARCH x86)
+  endif()
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME portpoll-${PROJECT_VERSION}-windows-${PORTPOLL_PACKAGE_ARCH})
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+else()
+  # Installed under /usr whatever cmake --install's prefix is.
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  # Everything cmake --install puts in place, and the Debian changelog.
+  set(CPACK_INSTALL_CMAKE_PROJECTS
+    "${CMAKE_BINARY_DIR};${PROJECT_NAME};ALL;/"
+    "${CMAKE_BINARY_DIR};${PROJECT_NAME};debian;/")
+  set(CPACK_STRIP_FILES ON)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "poll the port levels of USB-IO2 units")
+  set(CPACK_PACKAGE_DESCRIPTION "portpoll finds the attached USB-IO2 units (HID devices 1352:0120 and
+1352:0121), polls up to four of them for a number of cycles and prints
+each reply's two port bytes as one comma-separated line.
+
+The package holds the program, its manual page and a udev rule that lets
+the user at the seat and the group plugdev open the units.")
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
+    ${PROJECT_SOURCE_DIR}/packaging/linux/debian/postinst
+    ${PROJECT_SOURCE_DIR}/packaging/linux/debian/postrm)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+endif()
 include(CPack)

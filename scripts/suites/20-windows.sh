@@ -39,7 +39,7 @@ for preset in "${presets[@]}"; do
   cmake --build --preset "$preset"
   ctest --preset "$preset"
 
-  # The zip holds exactly the built executable and the README.
+  # The zip holds exactly the built executable and the two READMEs.
   package_dir="build/$preset/package"
   rm -rf "$package_dir"
   (cd "build/$preset" && cpack)
@@ -48,9 +48,10 @@ for preset in "${presets[@]}"; do
   unpacked="$package_dir/unpacked"
   mkdir "$unpacked"
   (cd "$unpacked" && cmake -E tar xf "../$(basename "${zips[0]}")")
-  [ "$(ls "$unpacked" | tr '\n' ' ')" = "README.md portpoll.exe " ] ||
+  [ "$(LC_ALL=C ls "$unpacked" | tr '\n' ' ')" = "README.ja.md README.md portpoll.exe " ] ||
     { echo "unexpected zip contents: $(ls "$unpacked")"; exit 1; }
   cmp "$unpacked/portpoll.exe" "build/$preset/src/portpoll.exe"
   cmp "$unpacked/README.md" README.md
+  cmp "$unpacked/README.ja.md" README.ja.md
   echo "package: ${zips[0]}"
 done

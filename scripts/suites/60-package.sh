@@ -1,0 +1,200 @@
+#!/usr/bin/env bash
+# The Linux install and the Debian package: the manual page renders cleanly,
+# cmake --install puts its files under /usr/local, and the package passes
+# lintian, installs with dpkg into a throwaway Debian root, runs there, and
+# leaves nothing behind when removed, with udev running and without; and
+# scripts/demo works on that bare root.
+set -eu
+cd "$(dirname "$0")/../.."
+
+missing=()
+for tool in cmake cpack dpkg-deb dpkg-shlibdeps dpkg-parsechangelog file gzip git \
+            lintian mmdebstrap groff man chroot timeout; do
+  command -v "$tool" >/dev/null || missing+=("$tool")
+done
+[ "$(id -u)" -eq 0 ] || missing+=("root (for chroot and dpkg in the throwaway root)")
+if [ "${#missing[@]}" -gt 0 ]; then
+  echo "skipped: the package test needs what is missing here:"
+  printf '  %s\n' "${missing[@]}"
+  echo "scripts/install-deps installs all of it"
+  exit 77
+fi
+
+fail() { echo "FAIL: $*"; exit 1; }
+# Runs a command and fails when it writes anything to standard error.
+quiet() {
+  local errors
+  errors=$("$@" 2>&1 >/dev/null) || fail "$* ended with $?"
+  [ -z "$errors" ] || fail "$* warned: $errors"
+}
+
+build=build/default
+work=$build/package-test
+rm -rf "$work"
+mkdir -p "$work"
+
+echo "--- build"
+timeout 600 cmake --preset default >/dev/null
+timeout 1200 cmake --build --preset default -j8 >/dev/null
+
+echo "--- manual page"
+for device in ps utf8; do
+  quiet timeout 60 groff -man -ww -z -T"$device" docs/portpoll.1
+done
+page=$(LANG=C.UTF-8 MANWIDTH=80 timeout 60 man -l "$build/portpoll.1.gz" 2>"$work/man.err") ||
+  fail "man -l ended with $?"
+[ -s "$work/man.err" ] && fail "man -l warned: $(cat "$work/man.err")"
+for heading in SYNOPSIS OPTIONS OUTPUT 'EXIT STATUS' FILES NOTES EXAMPLES; do
+  grep -q "^$heading" <<<"$page" || fail "man -l shows no $heading"
+done
+grep -q 'USB-IO2が見つかりません' <<<"$page" || fail "man -l does not show the not-found text"
+
+echo "--- cmake --install, default prefix"
+DESTDIR="$PWD/$work/destdir" timeout 60 cmake --install "$build" >/dev/null
+installed=$(cd "$work/destdir" && find . -type f | LC_ALL=C sort)
+expected="./usr/local/bin/portpoll
+./usr/local/lib/udev/rules.d/60-portpoll-usb-io2.rules
+./usr/local/share/doc/portpoll/README.ja.md
+./usr/local/share/doc/portpoll/README.md
+./usr/local/share/doc/portpoll/copyright
+./usr/local/share/man/man1/portpoll.1.gz"
+[ "$installed" = "$expected" ] || fail "cmake --install put in place:
+$installed"
+
+echo "--- cpack -G DEB"
+rm -rf "$build/package"
+(cd "$build" && timeout 300 cpack -G DEB >/dev/null)
+debs=("$build"/package/*.deb)
+[ "${#debs[@]}" -eq 1 ] || fail "expected one package in $build/package"
+deb=${debs[0]}
+echo "package: $deb"
+
+contents=$(timeout 60 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $NF}' | LC_ALL=C sort)
+expected="./usr/bin/portpoll
+./usr/lib/udev/rules.d/60-portpoll-usb-io2.rules
+./usr/share/doc/portpoll/README.ja.md
+./usr/share/doc/portpoll/README.md
+./usr/share/doc/portpoll/changelog.Debian.gz
+./usr/share/doc/portpoll/copyright
+./usr/share/man/man1/portpoll.1.gz"
+[ "$contents" = "$expected" ] || fail "the package holds:
+$contents"
+unpacked=$work/unpacked
+timeout 60 dpkg-deb -x "$deb" "$unpacked"
+doc=$unpacked/usr/share/doc/portpoll
+cmp "$doc/README.md" README.md
+cmp "$doc/README.ja.md" README.ja.md
+cmp "$doc/copyright" packaging/linux/debian/copyright
+cmp <(gzip -dc "$doc/changelog.Debian.gz") packaging/linux/debian/changelog
+cmp <(gzip -dc "$unpacked/usr/share/man/man1/portpoll.1.gz") docs/portpoll.1
+cmp "$unpacked/usr/lib/udev/rules.d/60-portpoll-usb-io2.rules" \
+    packaging/linux/60-portpoll-usb-io2.rules
+
+version=$(dpkg-deb -f "$deb" Version)
+changelog_version=$(dpkg-parsechangelog -l packaging/linux/debian/changelog -S Version)
+[ "$version" = "$changelog_version" ] ||
+  fail "package version $version, changelog version $changelog_version"
+depends=$(dpkg-deb -f "$deb" Depends)
+grep -q 'libc6 (>= ' <<<"$depends" || fail "no libc6 among the dependencies: $depends"
+echo "depends: $depends"
+
+echo "--- lintian"
+# The first Debian upload of a package closes its request bug; this
+# package is not uploaded to Debian, so there is none to close.
+timeout 300 lintian --fail-on error,warning --suppress-tags initial-upload-closes-no-bugs \
+  "$deb" 2> >(grep -v 'running with root privileges' >&2) || fail "lintian"
+
+echo "--- install and removal in a throwaway root"
+# A minimal Debian root, made once per build tree and unpacked afresh for
+# every run.
+root_image=$build/package-root/minbase.tar
+if [ ! -f "$root_image" ]; then
+  # mmdebstrap tells a tarball from a folder by the name's ending.
+  partial=${root_image%.tar}.partial.tar
+  mkdir -p "$(dirname "$root_image")"
+  rm -rf "$partial"
+  timeout 900 mmdebstrap --quiet --variant=minbase --mode=root bookworm "$partial"
+  mv "$partial" "$root_image"
+fi
+root=$work/root
+mkdir "$root"
+timeout 300 tar -xf "$root_image" -C "$root"
+trap 'rm -rf "$root"' EXIT
+
+in_root() {
+  timeout 120 chroot "$root" env -i LANG=C.UTF-8 \
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@"
+}
+cp "$deb" "$root/tmp/portpoll.deb"
+# udevadm stands in as a recorder that fails, so that an install where
+# udev's tools do not work still completes.
+cat >"$root/usr/local/sbin/udevadm" <<'EOF'
+#!/bin/sh
+echo "$*" >>/udevadm.log
+exit 1
+EOF
+chmod 755 "$root/usr/local/sbin/udevadm"
+: >"$root/udevadm.log"
+# Every path with its type, mode, owner and size, less dpkg's own records.
+snapshot() {
+  (cd "$root" && find . \( -path ./var/lib/dpkg -o -path ./var/log -o -path ./tmp \) -prune \
+     -o ! -path ./udevadm.log -printf '%p %y %m %u:%g %s\n' | LC_ALL=C sort)
+}
+snapshot >"$work/before"
+check_nothing_left() {
+  snapshot >"$work/after"
+  diff "$work/before" "$work/after" || fail "$1 left or changed the paths above"
+  ! in_root dpkg-query -W portpoll >/dev/null 2>&1 || fail "$1: dpkg still knows portpoll"
+  ! compgen -G "$root/var/lib/dpkg/info/portpoll.*" >/dev/null || fail "$1: dpkg's records remain"
+}
+expect_udevadm_calls() {
+  [ "$(cat "$root/udevadm.log")" = "$2" ] || fail "$1: udevadm was called as:
+$(cat "$root/udevadm.log")"
+}
+
+# udev not running (no /run/udev): the maintainer scripts leave udev alone.
+in_root dpkg -i /tmp/portpoll.deb >/dev/null
+expect_udevadm_calls "install without udev" ""
+status=0
+in_root /usr/bin/portpoll >"$work/run.out" || status=$?
+[ "$status" -eq 1 ] || fail "the installed portpoll ended with $status, expected 1"
+cmp "$work/run.out" <(printf 'USB-IO2が見つかりません\n') ||
+  fail "the installed portpoll wrote: $(od -An -c "$work/run.out")"
+in_root dpkg -r portpoll >/dev/null
+in_root dpkg -P portpoll >/dev/null
+expect_udevadm_calls "removal without udev" ""
+check_nothing_left "removal without udev"
+
+# udev running: the rule is applied on install and taken back on removal.
+mkdir "$root/run/udev"
+in_root dpkg -i /tmp/portpoll.deb >/dev/null
+expect_udevadm_calls "install with udev" "control --reload
+trigger --action=add --subsystem-match=hidraw"
+: >"$root/udevadm.log"
+in_root dpkg -P portpoll >/dev/null
+expect_udevadm_calls "removal with udev" "control --reload
+trigger --action=change --subsystem-match=hidraw"
+rmdir "$root/run/udev"
+check_nothing_left "removal with udev"
+
+echo "--- scripts/demo on a bare machine"
+# The same root, which has neither cmake nor a compiler: as another user the
+# demo says how to get them; as root it installs them, builds and polls.
+mkdir "$root/src"
+git ls-files -co --exclude-standard | tar -cf - -T - | tar -xf - -C "$root/src"
+chmod -R a+rX "$root/src"
+cp /etc/resolv.conf "$root/etc/resolv.conf"
+status=0
+timeout 60 chroot --userspec=nobody:nogroup "$root" env -i PATH=/usr/bin:/bin HOME=/tmp \
+  bash /src/scripts/demo >"$work/demo.out" 2>"$work/demo.err" || status=$?
+[ "$status" -eq 1 ] && [ ! -s "$work/demo.out" ] &&
+  [ "$(cat "$work/demo.err")" = "scripts/demo needs cmake, make, g++ and GoogleTest; first run, as root: apt-get update && scripts/deps/10-linux.sh" ] ||
+  fail "scripts/demo as a user on a bare machine ended with $status, wrote: $(cat "$work/demo.out" "$work/demo.err")"
+status=0
+timeout 900 chroot "$root" env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+  HOME=/root LANG=C.UTF-8 bash /src/scripts/demo /s1 /c2 >"$work/demo.out" 2>"$work/demo.err" || status=$?
+[ "$status" -eq 0 ] || fail "scripts/demo as root on a bare machine ended with $status: $(tail -5 "$work/demo.err")"
+cmp "$work/demo.out" <(printf 'USB-IO2の接続数 2個\n0,1,80,3c\n1,1,01,3d\n') ||
+  fail "scripts/demo as root on a bare machine wrote: $(cat "$work/demo.out")"
+
+echo "package suite passed"
