@@ -17,6 +17,7 @@ bool UnitAnswers::Answer(const std::uint8_t* payload, std::size_t length, Reply&
   if (length < kPayloadSize || payload[0] != kPollCommand) return true;
   const std::uint8_t echo = payload[kPayloadSize - 1];
   const std::uint32_t n = exchanges_;
+  if (spec_.silentFromExchange != 0 && n + 1 >= spec_.silentFromExchange) return true;
   const bool unplugNow = spec_.unplug != Unplug::kNever && spec_.unplugAtExchange == n + 1;
   if (unplugNow && spec_.unplug == Unplug::kInsteadOfAnswer) return false;
   if (spec_.answerDelay.count() > 0) std::this_thread::sleep_for(spec_.answerDelay);

@@ -1,6 +1,6 @@
 // How an emulated unit answers, whatever carries its reports: the poll
 // command gets one input report with the ports, after the stale reports
-// asked for, and the unit goes away at the exchange asked for.
+// asked for; the unit goes away, or falls silent, at the exchange asked for.
 #pragma once
 
 #include <atomic>

@@ -41,6 +41,9 @@ struct UnitSpec {
   // A gadget goes by being unbound from its controller.
   Unplug unplug = Unplug::kNever;
   std::uint32_t unplugAtExchange = 0;  // 1-based
+  // From this exchange on (1-based) the unit stays plugged but answers
+  // nothing at all; 0: it always answers.
+  std::uint32_t silentFromExchange = 0;
   // How long the unit takes before it answers. Wine loses about one answer
   // in thousands that comes at once; a real unit takes a while too.
   std::chrono::microseconds answerDelay{0};
