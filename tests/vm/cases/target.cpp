@@ -84,6 +84,7 @@ Session::Session(const Target& target, Outcome& outcome) : target_(target), outc
   const std::string layers = "lowerdir=" + target_.prefix + ",upperdir=" + upper + ",workdir=" + work;
   if (mount("overlay", prefix_.c_str(), "overlay", 0, layers.c_str()) != 0) {
     outcome_.Expect(false, "overlay over " + target_.prefix + ": " + std::strerror(errno));
+    prefix_.clear();
     return;
   }
   // A server that stays until the session ends, and Wine's own processes,
@@ -100,7 +101,7 @@ Session::Session(const Target& target, Outcome& outcome) : target_(target), outc
 }
 
 Session::~Session() {
-  if (!target_.Windows()) return;
+  if (prefix_.empty()) return;
   RunOptions options;
   options.environment = WineEnvironment("C.UTF-8");
   options.discardOutput = true;

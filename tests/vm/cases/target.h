@@ -48,7 +48,7 @@ class Session {
   const Target& target_;
   Outcome& outcome_;
   std::string layer_;   // the session's own tmpfs layer over the prefix
-  std::string prefix_;  // the prefix as Wine sees it
+  std::string prefix_;  // the prefix as Wine sees it; empty without one
   bool ready_ = false;
 };
 
