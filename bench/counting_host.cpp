@@ -39,6 +39,8 @@ class CountingDevice : public standin::HostDevice {
     return inner_->WriteReport(report, length);
   }
 
+  standin::ReportReadiness WhenReportReady() override { return inner_->WhenReportReady(); }
+
   standin::Transfer ReadReport(std::uint8_t* buffer,
                                std::uint32_t capacity) override {
     ++counts_.reads;

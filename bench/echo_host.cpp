@@ -49,6 +49,8 @@ class EchoDevice : public standin::HostDevice {
     return {true, length, 0};
   }
 
+  standin::ReportReadiness WhenReportReady() override { return {}; }
+
   standin::Transfer ReadReport(std::uint8_t* buffer,
                                std::uint32_t capacity) override {
     if (capacity < kReportLength) return {false, 0, ERROR_INVALID_USER_BUFFER};

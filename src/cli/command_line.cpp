@@ -1,9 +1,9 @@
 #include "command_line.h"
 
-#include <cstdlib>
 #include <cwctype>
 #include <limits>
 
+#include "run_end.h"
 #include "text_output.h"
 
 namespace portpoll {
@@ -53,7 +53,7 @@ RunSettings ParseCommandLine(int argc, wchar_t** argv) {
       const std::int32_t slot = ReadNumber(argument + 2);
       if (slot >= kMaxDevices) {
         WriteText(L"%i個以上の指定はサポートしていません", kMaxDevices);
-        std::exit(1);
+        EndRun(1);
       }
       // A negative number names no slot.
       if (slot < 0) continue;

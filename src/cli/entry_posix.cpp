@@ -1,17 +1,20 @@
 // The POSIX entry: the arguments arrive as multibyte text in the locale.
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <string>
 #include <vector>
 
 #include "command_line.h"
+#include "interrupt.h"
 #include "polling_run.h"
 
 namespace {
 
-// Converts up to the first invalid or incomplete sequence.
-std::wstring Widen(const char* text) {
+// Converts through the locale up to the first invalid or incomplete
+// sequence; complete is false when it stopped there.
+std::wstring WidenInLocale(const char* text, bool& complete) {
   std::wstring wide;
   std::mbstate_t state{};
   const char* end = text + std::strlen(text);
@@ -25,7 +28,46 @@ std::wstring Widen(const char* text) {
     wide.push_back(c);
     text += used;
   }
+  complete = text == end;
   return wide;
+}
+
+// Decodes UTF-8 up to the first invalid, overlong or incomplete sequence.
+std::wstring WidenUtf8(const char* text) {
+  std::wstring wide;
+  const auto* at = reinterpret_cast<const unsigned char*>(text);
+  while (*at) {
+    const unsigned lead = *at;
+    int length = 1;
+    char32_t c = lead;
+    char32_t least = 0;
+    if (lead >= 0xF0 && lead < 0xF8) {
+      length = 4, c = lead & 0x07, least = 0x10000;
+    } else if (lead >= 0xE0) {
+      length = 3, c = lead & 0x0F, least = 0x800;
+    } else if (lead >= 0xC0) {
+      length = 2, c = lead & 0x1F, least = 0x80;
+    } else if (lead >= 0x80) {
+      break;
+    }
+    if (lead >= 0xF8) break;
+    int i = 1;
+    // The terminating 0 is no continuation byte, so this stops there.
+    for (; i < length && (at[i] & 0xC0) == 0x80; ++i) c = (c << 6) | (at[i] & 0x3F);
+    if (i < length || c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) break;
+    wide.push_back(static_cast<wchar_t>(c));
+    at += length;
+  }
+  return wide;
+}
+
+// A single-byte locale that cannot decode a byte of the argument is the C
+// or POSIX locale, which knows ASCII only; terminals send UTF-8 there.
+std::wstring Widen(const char* text) {
+  bool complete = false;
+  std::wstring wide = WidenInLocale(text, complete);
+  if (complete || MB_CUR_MAX != 1) return wide;
+  return WidenUtf8(text);
 }
 
 // The wide copies are released before the run, which ends the process
@@ -44,6 +86,7 @@ portpoll::RunSettings ReadArguments(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  portpoll::CatchInterrupts();
   std::setlocale(LC_ALL, "");
   portpoll::RunPolling(ReadArguments(argc, argv));
 }

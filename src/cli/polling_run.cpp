@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 
 #include "device_link.h"
 #include "device_path_list.h"
 #include "hid_platform.h"
+#include "interrupt.h"
 #include "poll_command.h"
+#include "run_end.h"
 #include "text_output.h"
 
 namespace portpoll {
@@ -18,7 +19,7 @@ constexpr int kExitCommunication = 2;
 
 [[noreturn]] void ExitNotFound() {
   if (WriteText(L"USB-IO2が見つかりません")) WriteText(L"\n");
-  std::exit(kExitMissingUnit);
+  EndRun(kExitMissingUnit);
 }
 
 // Polls with the units in the list; failures end the process at once and
@@ -42,14 +43,18 @@ void Poll(const RunSettings& settings, DevicePathList& list,
   for (std::int32_t cycle = 0; cycle < settings.cycles; ++cycle) {
     for (int slot = 0; slot < slots; ++slot) {
       if (!settings.selected[slot]) continue;
+      if (Interrupted()) EndInterrupted();
       SetPollCommand(command);
       if (!links[slot].Exchange(command, reply)) {
+        // An interrupt cuts the wait for the answer short; the unit is fine.
+        if (Interrupted()) EndInterrupted();
         WriteText(L"USB-IO2(%i)と通信中にエラーが発生しました\n", slot);
-        std::exit(kExitCommunication);
+        EndRun(kExitCommunication);
       }
       WriteText(L"%i,%i,%02x,%02x\n", cycle, slot, reply[1], reply[2]);
     }
-    if (settings.intervalMs > 0) Sleep(static_cast<DWORD>(settings.intervalMs));
+    // Alertable, so that an interrupt ends the pause.
+    if (settings.intervalMs > 0) SleepEx(static_cast<DWORD>(settings.intervalMs), TRUE);
   }
 
   for (int slot = 0; slot < slots; ++slot) {
@@ -66,7 +71,7 @@ void RunPolling(const RunSettings& settings) {
     DeviceLink links[kMaxDevices];
     Poll(settings, list, links);
   }
-  std::exit(0);
+  EndRun(0);
 }
 
 }  // namespace portpoll

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cwchar>
 
+#include "run_end.h"
+
 namespace portpoll {
 namespace {
 
@@ -33,7 +35,7 @@ bool WriteText(const wchar_t* format, ...) {
     }
     used += size;
   }
-  std::fwrite(bytes, 1, used, stdout);
+  if (std::fwrite(bytes, 1, used, stdout) != used) EndRun(kExitOutputFailed);
   return complete;
 }
 

@@ -1,16 +1,30 @@
 #include "device_link.h"
 
 #include <cstring>
+#include <optional>
 
 #include "open_device.h"
 
 namespace portpoll {
+namespace {
+
+// What is left of an exchange's limit, which runs from the first time this
+// is asked: its first wait or its first report that is no answer. A report
+// there at once needs no clock.
+DWORD Remaining(std::optional<DWORD>& since) {
+  const DWORD now = GetTickCount();
+  if (!since) since = now;
+  const DWORD spent = now - *since;
+  return spent < kReadTimeoutMs ? kReadTimeoutMs - spent : 0;
+}
+
+}  // namespace
 
 DeviceLink::~DeviceLink() { Close(); }
 
 bool DeviceLink::Open(const wchar_t* path) {
   Close();
-  HANDLE device = OpenDevice(path);
+  HANDLE device = OpenDevice(path, FILE_FLAG_OVERLAPPED);
   if (device == INVALID_HANDLE_VALUE) return false;
 
   PHIDP_PREPARSED_DATA data = nullptr;
@@ -19,13 +33,15 @@ bool DeviceLink::Open(const wchar_t* path) {
   const bool usable = described && HidP_GetCaps(data, &found) == HIDP_STATUS_SUCCESS &&
                       found.InputReportByteLength >= kReportSize &&
                       found.OutputReportByteLength >= kReportSize;
-  if (!usable) {
+  HANDLE done = usable ? CreateEventW(nullptr, TRUE, FALSE, nullptr) : nullptr;
+  if (!done) {
     if (described) HidD_FreePreparsedData(data);
     CloseHandle(device);
     return false;
   }
 
   handle = device;
+  event = done;
   preparsed = data;
   caps = found;
   // Zeroed, so that bytes the framing never sets go out as 0.
@@ -40,21 +56,31 @@ bool DeviceLink::Exchange(const std::uint8_t (&command)[kPayloadSize],
   outReport[0] = 0;
   std::memcpy(&outReport[1], command, kPayloadSize);
 
+  // One limit for all of the exchange's waits, so that reports with other
+  // echo bytes cannot keep it waiting either.
+  std::optional<DWORD> since;
+  OVERLAPPED operation{};
+  operation.hEvent = event;
   DWORD written = 0;
-  WriteFile(handle, outReport.get(), caps.OutputReportByteLength, &written,
-            nullptr);
-  if (written != caps.OutputReportByteLength) return false;
+  const BOOL writing =
+      WriteFile(handle, outReport.get(), caps.OutputReportByteLength, nullptr, &operation);
+  if (!Await(operation, writing, since, written) || written != caps.OutputReportByteLength) {
+    return false;
+  }
 
   DWORD read = 0;
   for (;;) {
-    if (!ReadFile(handle, inReport.get(), caps.InputReportByteLength, &read,
-                  nullptr)) {
-      return false;
-    }
+    operation = OVERLAPPED{};
+    operation.hEvent = event;
+    const BOOL reading =
+        ReadFile(handle, inReport.get(), caps.InputReportByteLength, nullptr, &operation);
+    if (!Await(operation, reading, since, read)) return false;
     // A report too short to hold the echo byte cannot be told apart from
     // the answer, and is no answer either.
     if (read < kReportSize) return false;
     if (inReport[kReportSize - 1] == outReport[kReportSize - 1]) break;
+    // Reports that are always there at once must not keep it going either.
+    if (Remaining(since) == 0) return false;
   }
   if (read != caps.InputReportByteLength) return false;
 
@@ -62,9 +88,27 @@ bool DeviceLink::Exchange(const std::uint8_t (&command)[kPayloadSize],
   return true;
 }
 
+// An operation that has not ended by the limit, or whose wait an interrupt
+// cut short, is cancelled, and its end awaited before its buffer is touched.
+bool DeviceLink::Await(OVERLAPPED& operation, BOOL started, std::optional<DWORD>& since,
+                       DWORD& bytes) {
+  bytes = 0;
+  if (!started) {
+    if (GetLastError() != ERROR_IO_PENDING) return false;
+    if (WaitForSingleObjectEx(event, Remaining(since), TRUE) != WAIT_OBJECT_0) {
+      CancelIo(handle);
+      GetOverlappedResult(handle, &operation, &bytes, TRUE);
+      return false;
+    }
+  }
+  return GetOverlappedResult(handle, &operation, &bytes, FALSE);
+}
+
 void DeviceLink::Close() {
   if (!handle) return;
   CloseHandle(handle);
+  CloseHandle(event);
+  event = nullptr;
   HidD_FreePreparsedData(preparsed);
   preparsed = nullptr;
   outReport.reset();

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "hid_platform.h"
 
@@ -14,6 +15,9 @@ constexpr std::size_t kPayloadSize = 64;
 constexpr std::size_t kReportSize = kPayloadSize + 1;
 // Reply payload byte that carries the command's echo byte back.
 constexpr std::size_t kEchoByte = kPayloadSize - 1;
+// How long an exchange may wait, in all, for its write to end and for the
+// report that answers it; a unit answers within milliseconds.
+constexpr DWORD kReadTimeoutMs = 1000;
 
 class DeviceLink {
  public:
@@ -25,14 +29,19 @@ class DeviceLink {
   // False when the unit cannot be opened or declares reports that cannot
   // carry a payload; the link then holds nothing.
   bool Open(const wchar_t* path);
-  // Sends one command and waits for the report that echoes it. On failure
+  // Sends one command and waits for the report that echoes it, for up to
+  // kReadTimeoutMs; an interrupt (an APC) cuts the wait short. On failure
   // the reply is left as it was and the link stays open.
   bool Exchange(const std::uint8_t (&command)[kPayloadSize],
                 std::uint8_t (&reply)[kPayloadSize]);
   void Close();
 
  private:
+  bool Await(OVERLAPPED& operation, BOOL started, std::optional<DWORD>& since, DWORD& bytes);
+
   HANDLE handle = nullptr;
+  // Signalled when the operation in flight on handle ends.
+  HANDLE event = nullptr;
   PHIDP_PREPARSED_DATA preparsed = nullptr;
   HIDP_CAPS caps{};
   std::unique_ptr<std::uint8_t[]> outReport;

@@ -23,7 +23,7 @@ bool IsUnit(const HIDD_ATTRIBUTES& attributes) {
 
 // Opens the interface briefly to read its identity.
 bool PathIsUnit(const wchar_t* path) {
-  HANDLE device = OpenDevice(path);
+  HANDLE device = OpenDevice(path, 0);
   if (device == INVALID_HANDLE_VALUE) return false;
   HIDD_ATTRIBUTES attributes{};
   attributes.Size = sizeof(HIDD_ATTRIBUTES);

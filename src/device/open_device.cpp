@@ -2,9 +2,9 @@
 
 namespace portpoll {
 
-HANDLE OpenDevice(const wchar_t* path) {
+HANDLE OpenDevice(const wchar_t* path, DWORD flags) {
   return CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                     nullptr, OPEN_EXISTING, 0, nullptr);
+                     nullptr, OPEN_EXISTING, flags, nullptr);
 }
 
 }  // namespace portpoll

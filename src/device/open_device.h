@@ -1,4 +1,4 @@
-// Opens a device interface for synchronous reading and writing, shared.
+// Opens a device interface for reading and writing, shared.
 #pragma once
 
 #include "hid_platform.h"
@@ -6,6 +6,7 @@
 namespace portpoll {
 
 // The handle, or INVALID_HANDLE_VALUE when the device cannot be opened so.
-HANDLE OpenDevice(const wchar_t* path);
+// flags is 0 or FILE_FLAG_OVERLAPPED.
+HANDLE OpenDevice(const wchar_t* path, DWORD flags);
 
 }  // namespace portpoll

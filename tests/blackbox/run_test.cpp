@@ -58,6 +58,10 @@ TEST(PortpollSim, WritesTheTextsAndExitCodesOfEachOutcome) {
        Count(1) + "0,0,01,00\n1,0,02,01\n" + Failed(0), 2},
       {"stale reports before each answer", "unit stale=2 ports=0f,a0", {"/c2"},
        Count(1) + "0,0,0f,a0\n1,0,1e,a1\n", 0},
+      {"a unit falls silent", kTwo + " fault=silent@2", {"/s0", "/s1", "/c3"},
+       Count(2) + "0,0,01,00\n0,1,00,a0\n1,0,02,01\n" + Failed(1), 2},
+      {"a unit sends only stale reports", "unit fault=stale-only@1", {"/c2"}, Count(1) + Failed(0),
+       2},
       {"argument cut at an invalid sequence", kTwo, {"/c2\xff" "9"},
        Count(2) + "0,0,01,00\n1,0,02,01\n", 0},
       // The C locale cannot encode the Japanese texts: each stops there.

@@ -55,7 +55,11 @@ TEST(TypedCommandLine, EndsInTheOutcomeOfItsOptions) {
       {"invalid UTF-8 after the number", {"/s4\xff", "/c1"}, kTooMany, 1},
       {"an incomplete sequence", {"/s1\xe3\x81", "/c1\xc3"}, kSlot1, 0},
       {"an overlong slash", {"\xc0\xafs4", "/c1"}, kSlot0, 0},
-      {"a fullwidth digit in the C locale", {"/s\xef\xbc\x91", "/c1"}, "USB-IO20,0,01,00\n", 0,
+      // The C locale decodes no UTF-8; the arguments are read as UTF-8 there.
+      {"a fullwidth 1 in the C locale", {"/s\xef\xbc\x91", "/c1"}, "USB-IO20,1,00,a0\n", 0, "C"},
+      {"a fullwidth 4 in the C locale", {"/s\xef\xbc\x94", "/c1"}, "4", 1, "C"},
+      {"invalid UTF-8 in the C locale", {"/s\xef\xbc", "/c1"}, "USB-IO20,0,01,00\n", 0, "C"},
+      {"an overlong digit in the C locale", {"/s\xe0\x80\xb1", "/c1"}, "USB-IO20,0,01,00\n", 0,
        "C"},
       {"10,000 arguments", Repeated("/s1", 9999, "/c1"), kSlot1, 0},
       {"10,000 empty arguments", Repeated("", 9999, "/c1"), kSlot0, 0},

@@ -72,6 +72,8 @@ UnitSpec ReadSpec(Reader& in) {
   config.staleReports = in.Byte() % 4;
   config.ports[0] = in.Byte();
   config.ports[1] = in.Byte();
+  // The kinds up to kGone: a silent or stale-only unit waits out the read
+  // time-out, a second per exchange, which the device link tests cover.
   config.fault = static_cast<ExchangeFault>(in.Byte() % 6);
   config.faultAtExchange = in.Byte() % 6;
   return config;

@@ -1,19 +1,39 @@
 // Runs portpoll-sim as a process with a scenario, arguments and a locale,
-// and collects its exact output bytes and exit code.
+// and collects its exact output bytes and how it ended. Every run is under
+// a time limit: one that outlives it is killed, and says so.
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace portpoll {
 
+constexpr std::chrono::seconds kRunTimeLimit{60};
+
 struct SimOutcome {
   std::string out;
   std::string err;
-  int exitCode = -1;  // -1 when it did not exit normally
+  int exitCode = -1;    // -1 when it did not exit normally
+  int termSignal = 0;   // the signal that ended it, if one did
+  bool timedOut = false;
 };
 
 SimOutcome RunSim(const std::string& scenario, const std::vector<std::string>& arguments,
                   const std::string& locale = "C.UTF-8");
+
+// The same with standard output going to outFd (a file, /dev/full, a pipe
+// no one reads); out is left empty. meanwhile, if given, runs once the
+// process has started, with its id.
+SimOutcome RunSimInto(int outFd, const std::string& scenario,
+                      const std::vector<std::string>& arguments,
+                      const std::function<void(pid_t)>& meanwhile = {});
+
+// Waits until the process sleeps in poll (or ppoll), where portpoll-sim
+// waits for a report or pauses; false when it does not within limit.
+bool WaitUntilAsleep(pid_t pid, std::chrono::milliseconds limit);
 
 }  // namespace portpoll

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "device_link.h"
@@ -47,7 +48,7 @@ TEST_F(DeviceLinkTest, ReturnsTheReplyOfTheReportThatEchoesTheCommand) {
   const struct {
     std::uint32_t stale;
     std::uint16_t inputLength;
-  } cases[] = {{0, 65}, {3, 65}, {1, 200}};
+  } cases[] = {{0, 65}, {3, 65}, {1, 200}, {300, 65}};
   for (const auto& c : cases) {
     UnitSpec config;
     config.staleReports = c.stale;
@@ -75,20 +76,29 @@ TEST_F(DeviceLinkTest, FailedExchangeLeavesReplyAndLinkAsTheyWere) {
     ExchangeFault fault;
     std::uint16_t inputLength;
     bool recovers;
+    bool timesOut;
+    std::chrono::milliseconds staleInterval = std::chrono::milliseconds(10);
   } cases[] = {
-      {ExchangeFault::kWriteFails, 65, true},
-      {ExchangeFault::kShortWrite, 65, true},
-      {ExchangeFault::kReadFails, 65, true},
-      {ExchangeFault::kShortReport, 65, true},
-      {ExchangeFault::kShortReport, 80, true},
-      {ExchangeFault::kGone, 65, false},
+      {ExchangeFault::kWriteFails, 65, true, false},
+      {ExchangeFault::kShortWrite, 65, true, false},
+      {ExchangeFault::kReadFails, 65, true, false},
+      {ExchangeFault::kShortReport, 65, true, false},
+      {ExchangeFault::kShortReport, 80, true, false},
+      {ExchangeFault::kGone, 65, false, false},
+      {ExchangeFault::kSilent, 65, true, true},
+      // Stale reports, every few milliseconds or always one there, must not
+      // keep the exchange going.
+      {ExchangeFault::kStaleOnly, 65, true, true},
+      {ExchangeFault::kStaleOnly, 65, true, true, std::chrono::milliseconds(0)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "fault " << static_cast<int>(c.fault) << ", length "
-                                    << c.inputLength);
+                                    << c.inputLength << ", stale every "
+                                    << c.staleInterval.count() << " ms");
     UnitSpec config;
     config.inputLength = c.inputLength;
     config.staleReports = 1;
+    config.staleInterval = c.staleInterval;
     config.fault = c.fault;
     config.faultAtExchange = 2;
     sim::Unit& unit = Add(config);
@@ -97,12 +107,45 @@ TEST_F(DeviceLinkTest, FailedExchangeLeavesReplyAndLinkAsTheyWere) {
     ASSERT_TRUE(link.Exchange(command, reply));
 
     std::fill(std::begin(reply), std::end(reply), 0xAA);
+    const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(link.Exchange(command, reply));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    // The tick count moves in whole milliseconds.
+    if (c.timesOut) {
+      EXPECT_GE(waited, std::chrono::milliseconds(kReadTimeoutMs - 2));
+    }
     EXPECT_TRUE(std::all_of(std::begin(reply), std::end(reply),
                             [](std::uint8_t b) { return b == 0xAA; }));
+
+    // The unit answers again; a cancelled read must be out of the way.
+    unit.config.faultAtExchange = 0;
     unit.pending.clear();
     EXPECT_EQ(link.Exchange(command, reply), c.recovers);
+    if (c.recovers) {
+      EXPECT_EQ(reply[2], sim::PortLevel(config.ports, 1, 2));
+    }
   }
+}
+
+int apcRuns = 0;
+void CountApc(ULONG_PTR) { ++apcRuns; }
+
+TEST_F(DeviceLinkTest, AnApcCutsTheWaitForTheAnswerShort) {
+  UnitSpec config;
+  config.fault = ExchangeFault::kSilent;
+  config.faultAtExchange = 1;
+  sim::Unit& unit = Add(config);
+  DeviceLink link;
+  ASSERT_TRUE(link.Open(unit.path.c_str()));
+
+  // As an interrupt queues it, before the exchange starts to wait.
+  apcRuns = 0;
+  ASSERT_NE(QueueUserAPC(CountApc, GetCurrentThread(), 0), 0u);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(link.Exchange(command, reply));
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(apcRuns, 1);
+  EXPECT_LT(waited, std::chrono::milliseconds(kReadTimeoutMs / 2)) << "the wait went on";
 }
 
 TEST_F(DeviceLinkTest, RefusesUnitsWhoseReportsCannotCarryAPayload) {

@@ -99,6 +99,8 @@ class HidrawDevice : public standin::HostDevice {
     return {true, static_cast<std::uint32_t>(written), 0};
   }
 
+  standin::ReportReadiness WhenReportReady() override { return {fd_, -1}; }
+
   // hidraw hands over a report as the device sent it: without a report-ID
   // byte when the device numbers no input reports. That byte is put back.
   standin::Transfer ReadReport(std::uint8_t* buffer, std::uint32_t capacity) override {

@@ -40,6 +40,8 @@ bool ReadFault(const std::string& value, UnitSpec& config) {
   else if (kind == "read") config.fault = ExchangeFault::kReadFails;
   else if (kind == "short-report") config.fault = ExchangeFault::kShortReport;
   else if (kind == "gone") config.fault = ExchangeFault::kGone;
+  else if (kind == "silent") config.fault = ExchangeFault::kSilent;
+  else if (kind == "stale-only") config.fault = ExchangeFault::kStaleOnly;
   else return false;
   return true;
 }

@@ -4,11 +4,13 @@
 //   unit [product=0121] [ports=HH,HH] [in=N] [out=N] [stale=N]
 //        [open=discovery|run|always] [attributes=fail] [preparsed=fail]
 //        [caps=fail] [detail=fail|size:N]
-//        [fault=write|short-write|read|short-report|gone@N]
+//        [fault=write|short-write|read|short-report|gone|silent|stale-only@N]
 //   device VVVV:PPPP [options as for unit]
 //   no-interface-set
 // "unit" is vendor 1352, product 0120; numbers in hexadecimal are IDs and
-// ports, the others decimal. '#' starts a comment.
+// ports, the others decimal. '#' starts a comment. A fault hits the N-th
+// poll exchange; silent (no answer) and stale-only (a report with another
+// echo byte every 10 ms, never the answer) hold from the N-th on.
 #pragma once
 
 #include <string>

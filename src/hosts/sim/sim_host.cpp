@@ -32,6 +32,15 @@ std::vector<std::uint8_t> Descriptor(const UnitSpec& config) {
 
 standin::Transfer Failed(std::uint32_t error) { return {false, 0, error}; }
 
+// The fault of poll exchange n, counted from 1.
+ExchangeFault FaultAt(const UnitSpec& config, std::uint32_t n) {
+  const bool lasting =
+      config.fault == ExchangeFault::kSilent || config.fault == ExchangeFault::kStaleOnly;
+  const bool hits = config.faultAtExchange != 0 &&
+                    (lasting ? n >= config.faultAtExchange : n == config.faultAtExchange);
+  return hits ? config.fault : ExchangeFault::kNone;
+}
+
 class SimDevice : public standin::HostDevice {
  public:
   explicit SimDevice(std::shared_ptr<Unit> unit) : unit_(std::move(unit)) {}
@@ -57,8 +66,9 @@ class SimDevice : public standin::HostDevice {
     if (length < 2 || report[1] != kPollCommand) return {true, length, 0};
 
     const std::uint32_t n = unit.exchanges++;
-    const bool faulty = unit.config.faultAtExchange == n + 1;
-    const ExchangeFault fault = faulty ? unit.config.fault : ExchangeFault::kNone;
+    const ExchangeFault fault = FaultAt(unit.config, n + 1);
+    unit.silent = fault == ExchangeFault::kSilent;
+    unit.staleOnly = fault == ExchangeFault::kStaleOnly;
     switch (fault) {
       case ExchangeFault::kGone:
         unit.gone = true;
@@ -69,13 +79,20 @@ class SimDevice : public standin::HostDevice {
       case ExchangeFault::kShortWrite:
         return {true, length - 1, 0};
       case ExchangeFault::kReadFails:
+      case ExchangeFault::kSilent:
         return {true, length, 0};
       default:
         break;
     }
     const std::uint8_t echo = length > kEchoIndex ? report[kEchoIndex] : 0;
+    unit.staleEcho = static_cast<std::uint8_t>(echo + 1);
+    if (unit.staleOnly) {
+      unit.nextStale = std::chrono::steady_clock::now();
+      return {true, length, 0};
+    }
+    // The other 255 values in turn, so that none carries the real echo byte.
     for (std::uint32_t i = 0; i < unit.config.staleReports; ++i) {
-      Queue(0xEE, 0xEE, static_cast<std::uint8_t>(echo + 1 + i), unit.config.inputLength);
+      Queue(0xEE, 0xEE, static_cast<std::uint8_t>(echo + 1 + i % 255), unit.config.inputLength);
     }
     const std::uint16_t answerLength = fault == ExchangeFault::kShortReport
                                            ? unit.config.inputLength - 1
@@ -84,11 +101,27 @@ class SimDevice : public standin::HostDevice {
     return {true, length, 0};
   }
 
+  standin::ReportReadiness WhenReportReady() override {
+    const Unit& unit = *unit_;
+    if (unit.gone || !unit.pending.empty()) return {};
+    if (unit.silent) return {-1, -1};
+    if (unit.staleOnly) {
+      const auto wait = std::chrono::ceil<std::chrono::milliseconds>(
+          unit.nextStale - std::chrono::steady_clock::now());
+      return {-1, static_cast<int>(std::max<std::chrono::milliseconds::rep>(wait.count(), 0))};
+    }
+    // Nothing to say: the read fails at once.
+    return {};
+  }
+
   standin::Transfer ReadReport(std::uint8_t* buffer,
                                std::uint32_t capacity) override {
     Unit& unit = *unit_;
     if (unit.gone) return Failed(ERROR_DEVICE_NOT_CONNECTED);
-    // A real unit would wait here; the simulation has nothing more to say.
+    if (unit.pending.empty() && unit.staleOnly) {
+      Queue(0xEE, 0xEE, unit.staleEcho, unit.config.inputLength);
+      unit.nextStale += unit.config.staleInterval;
+    }
     if (unit.pending.empty()) return Failed(ERROR_GEN_FAILURE);
     const std::vector<std::uint8_t> report = std::move(unit.pending.front());
     unit.pending.pop_front();

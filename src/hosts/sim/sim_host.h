@@ -2,6 +2,7 @@
 // command with its two port levels, which move on with every exchange.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -28,7 +29,11 @@ enum class ExchangeFault {
   kReadFails,
   kShortReport,  // the answer comes one byte short
   kGone,         // unplugged: this and every later transfer and open fail
+  // The faults below hold from their exchange on.
+  kSilent,       // takes the commands, answers none
+  kStaleOnly,    // answers with reports of another echo byte only
 };
+
 
 struct UnitSpec {
   std::uint16_t vendorId = kUnitVendorId;
@@ -44,9 +49,12 @@ struct UnitSpec {
   // Reports with another echo byte that come before each answer.
   std::uint32_t staleReports = 0;
   std::uint8_t ports[2] = {0x01, 0x00};
-  // 1-based number of the poll exchange that fails; 0 for none.
+  // 1-based number of the poll exchange that fails, or the first that does;
+  // 0 for none.
   std::uint32_t faultAtExchange = 0;
   ExchangeFault fault = ExchangeFault::kNone;
+  // How often a stale-only unit sends a report; 0 for always one there.
+  std::chrono::milliseconds staleInterval{10};
 };
 
 // A unit's state, shared by the host and the unit's open handles.
@@ -56,6 +64,11 @@ struct Unit {
   std::uint32_t opens = 0;
   std::uint32_t exchanges = 0;
   bool gone = false;
+  // Set by the poll exchange that starts a silent or stale-only fault.
+  bool silent = false;
+  bool staleOnly = false;
+  std::chrono::steady_clock::time_point nextStale;
+  std::uint8_t staleEcho = 0;
   std::deque<std::vector<std::uint8_t>> pending;
   // The first kLoggedWrites reports written, so that long runs stay small.
   std::vector<std::vector<std::uint8_t>> writes;

@@ -42,8 +42,19 @@ struct GUID {
 
 struct SECURITY_ATTRIBUTES;
 using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
-struct OVERLAPPED;
+// An operation in flight on a handle opened with FILE_FLAG_OVERLAPPED.
+// Internal and InternalHigh belong to the stand-in: the result and the
+// bytes moved. hEvent is signalled when the operation ends.
+struct OVERLAPPED {
+  ULONG_PTR Internal;
+  ULONG_PTR InternalHigh;
+  DWORD Offset;
+  DWORD OffsetHigh;
+  HANDLE hEvent;
+};
 using LPOVERLAPPED = OVERLAPPED*;
+
+using PAPCFUNC = void (*)(ULONG_PTR);
 
 // Access, sharing and creation values as Windows defines them.
 constexpr DWORD GENERIC_READ = 0x80000000u;
@@ -51,6 +62,13 @@ constexpr DWORD GENERIC_WRITE = 0x40000000u;
 constexpr DWORD FILE_SHARE_READ = 0x1u;
 constexpr DWORD FILE_SHARE_WRITE = 0x2u;
 constexpr DWORD OPEN_EXISTING = 3u;
+constexpr DWORD FILE_FLAG_OVERLAPPED = 0x40000000u;
+
+constexpr DWORD INFINITE = 0xFFFFFFFFu;
+constexpr DWORD WAIT_OBJECT_0 = 0;
+constexpr DWORD WAIT_IO_COMPLETION = 0xC0u;
+constexpr DWORD WAIT_TIMEOUT = 258u;
+constexpr DWORD WAIT_FAILED = 0xFFFFFFFFu;
 
 constexpr DWORD DIGCF_PRESENT = 0x2u;
 constexpr DWORD DIGCF_DEVICEINTERFACE = 0x10u;
@@ -65,6 +83,9 @@ constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
 constexpr DWORD ERROR_INVALID_USER_BUFFER = 1784;
 constexpr DWORD ERROR_NO_MORE_ITEMS = 259;
 constexpr DWORD ERROR_DEVICE_NOT_CONNECTED = 1167;
+constexpr DWORD ERROR_OPERATION_ABORTED = 995;
+constexpr DWORD ERROR_IO_INCOMPLETE = 996;
+constexpr DWORD ERROR_IO_PENDING = 997;
 
 struct SP_DEVINFO_DATA;
 using PSP_DEVINFO_DATA = SP_DEVINFO_DATA*;
@@ -140,10 +161,31 @@ BOOL SetupDiDestroyDeviceInfoList(HDEVINFO set);
 HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
                    LPSECURITY_ATTRIBUTES security, DWORD creationDisposition,
                    DWORD flagsAndAttributes, HANDLE templateFile);
+// Device I/O is overlapped only: a handle opened with FILE_FLAG_OVERLAPPED,
+// an OVERLAPPED with an event, one operation at a time per handle. A write
+// ends at once; a read ends at once when the host has a report, otherwise
+// it is left pending until a wait on its event, CancelIo or CloseHandle.
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite,
                LPDWORD bytesWritten, LPOVERLAPPED overlapped);
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead,
               LPOVERLAPPED overlapped);
+BOOL GetOverlappedResult(HANDLE file, LPOVERLAPPED overlapped,
+                         LPDWORD bytesTransferred, BOOL wait);
+BOOL CancelIo(HANDLE file);
+// Unnamed events only.
+HANDLE CreateEventW(LPSECURITY_ATTRIBUTES security, BOOL manualReset,
+                    BOOL initialState, LPCWSTR name);
 BOOL CloseHandle(HANDLE object);
-void Sleep(DWORD milliseconds);
+
+// Waiting on the event of a pending read is waiting for the host's report.
+// An alertable wait also ends, with WAIT_IO_COMPLETION, once an APC queued
+// to the thread has run, or a signal handler, this system's kind of APC; an
+// APC queued just before the wait ends it too.
+DWORD WaitForSingleObjectEx(HANDLE object, DWORD milliseconds, BOOL alertable);
+DWORD SleepEx(DWORD milliseconds, BOOL alertable);
+// The stand-in has one thread. Safe to call from a signal handler; one APC
+// is held at a time, a later one replaces it.
+DWORD QueueUserAPC(PAPCFUNC function, HANDLE thread, ULONG_PTR data);
+HANDLE GetCurrentThread();
+DWORD GetTickCount();
 DWORD GetLastError();

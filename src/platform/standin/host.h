@@ -37,6 +37,13 @@ struct Transfer {
   std::uint32_t error = 0;
 };
 
+// When a device has an input report to hand over: now, once a descriptor
+// turns readable, after a delay, or never.
+struct ReportReadiness {
+  int fd = -1;        // readable when a report has come; -1 for none
+  int afterMs = 0;    // a report is there after this many ms; -1 for never
+};
+
 class HostDevice {
  public:
   virtual ~HostDevice() = default;
@@ -46,7 +53,11 @@ class HostDevice {
   // One output report, byte 0 its report ID.
   virtual Transfer WriteReport(const std::uint8_t* report,
                                std::uint32_t length) = 0;
-  // Blocks for one input report, byte 0 its report ID (0 when unnumbered).
+  // Asked before each read; the stand-in waits accordingly, without
+  // holding the thread in the host.
+  virtual ReportReadiness WhenReportReady() = 0;
+  // One input report, byte 0 its report ID (0 when unnumbered); called once
+  // WhenReportReady says a report is there.
   virtual Transfer ReadReport(std::uint8_t* buffer, std::uint32_t capacity) = 0;
 };
 

@@ -1,16 +1,15 @@
 // The Windows calls of hid_platform.h on top of the active host, with the
 // checks and results the Windows versions have where callers can see them.
-#include <chrono>
 #include <cstddef>
 #include <cstring>
 #include <map>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "hid_platform.h"
 #include "host.h"
 #include "report_descriptor.h"
+#include "waits.h"
 
 struct HIDP_PREPARSED_DATA {
   std::vector<std::uint8_t> descriptor;
@@ -25,14 +24,36 @@ constexpr DWORD kInterfaceActive = 1;
 constexpr std::size_t kDetailPathOffset =
     offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_W, DevicePath);
 
+// Operation results as the stand-in keeps them in OVERLAPPED::Internal:
+// a Windows error code, or this while the operation is in flight.
+constexpr ULONG_PTR kInFlight = 0x103;
+
 struct InterfaceSet {
   std::vector<HostInterface> interfaces;
+};
+
+struct PendingRead {
+  OVERLAPPED* operation = nullptr;
+  std::uint8_t* buffer = nullptr;
+  DWORD length = 0;
+};
+
+struct OpenDevice {
+  std::unique_ptr<HostDevice> host;
+  bool overlapped = false;
+  PendingRead pending;
+};
+
+struct Event {
+  bool manualReset = false;
+  bool signalled = false;
 };
 
 struct State {
   Host* override = nullptr;
   std::uintptr_t nextHandle = 0x1000;
-  std::map<HANDLE, std::unique_ptr<HostDevice>> devices;
+  std::map<HANDLE, OpenDevice> devices;
+  std::map<HANDLE, Event> events;
   std::map<HDEVINFO, std::unique_ptr<InterfaceSet>> sets;
   std::size_t preparsed = 0;
   DWORD lastError = ERROR_SUCCESS;
@@ -63,9 +84,72 @@ bool SameGuid(const GUID& a, const GUID& b) {
   return std::memcmp(&a, &b, sizeof(GUID)) == 0;
 }
 
-HostDevice* FindDevice(HANDLE handle) {
+OpenDevice* FindOpen(HANDLE handle) {
   auto found = state().devices.find(handle);
-  return found == state().devices.end() ? nullptr : found->second.get();
+  return found == state().devices.end() ? nullptr : &found->second;
+}
+
+HostDevice* FindDevice(HANDLE handle) {
+  OpenDevice* open = FindOpen(handle);
+  return open ? open->host.get() : nullptr;
+}
+
+Event* FindEvent(HANDLE handle) {
+  auto found = state().events.find(handle);
+  return found == state().events.end() ? nullptr : &found->second;
+}
+
+void Signal(HANDLE event) {
+  if (Event* found = FindEvent(event)) found->signalled = true;
+}
+
+void Complete(OpenDevice& device, DWORD error, DWORD bytes) {
+  OVERLAPPED* operation = device.pending.operation;
+  device.pending = PendingRead{};
+  operation->Internal = error;
+  operation->InternalHigh = bytes;
+  Signal(operation->hEvent);
+}
+
+void ReadNow(OpenDevice& device) {
+  const Transfer done =
+      device.host->ReadReport(device.pending.buffer, device.pending.length);
+  Complete(device, done.ok ? ERROR_SUCCESS : done.error, done.ok ? done.bytes : 0);
+}
+
+// Waits for the host to have the pending read's report, and reads it. A
+// wait that times out has lasted its span at least, so the time left is
+// counted down without reading the clock.
+DWORD WaitForRead(OpenDevice& device, DWORD milliseconds, bool alertable) {
+  DWORD left = milliseconds;
+  for (;;) {
+    const ReportReadiness readiness = device.host->WhenReportReady();
+    if (readiness.afterMs == 0) {
+      ReadNow(device);
+      return WAIT_OBJECT_0;
+    }
+    const bool sooner = readiness.afterMs > 0 &&
+                        (left == INFINITE || static_cast<DWORD>(readiness.afterMs) < left);
+    const DWORD span = sooner ? static_cast<DWORD>(readiness.afterMs) : left;
+    switch (WaitFor(readiness.fd, span, alertable)) {
+      case Woken::kAlerted:
+        return WAIT_IO_COMPLETION;
+      case Woken::kReady:
+        ReadNow(device);
+        return WAIT_OBJECT_0;
+      case Woken::kTimedOut:
+        if (!sooner) return WAIT_TIMEOUT;
+        if (left != INFINITE) left -= span;
+        break;
+    }
+  }
+}
+
+OpenDevice* ReadingInto(HANDLE event) {
+  for (auto& [handle, device] : state().devices) {
+    if (device.pending.operation && device.pending.operation->hEvent == event) return &device;
+  }
+  return nullptr;
 }
 
 InterfaceSet* FindSet(HDEVINFO set) {
@@ -91,7 +175,8 @@ const HostInterface* FindInterface(HDEVINFO set,
 void UseHost(Host* host) { state().override = host; }
 
 std::size_t OpenHandleCount() {
-  return state().devices.size() + state().sets.size() + state().preparsed;
+  return state().devices.size() + state().events.size() + state().sets.size() +
+         state().preparsed;
 }
 
 }  // namespace standin
@@ -177,20 +262,33 @@ BOOL SetupDiDestroyDeviceInfoList(HDEVINFO set) {
 HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/,
                    LPSECURITY_ATTRIBUTES /*security*/, DWORD creationDisposition,
                    DWORD flagsAndAttributes, HANDLE /*templateFile*/) {
-  // Devices open for synchronous reading and writing only.
+  // Devices open for reading and writing, overlapped or not.
   if (!fileName || desiredAccess != (GENERIC_READ | GENERIC_WRITE) ||
-      creationDisposition != OPEN_EXISTING || flagsAndAttributes != 0) {
+      creationDisposition != OPEN_EXISTING ||
+      (flagsAndAttributes != 0 && flagsAndAttributes != FILE_FLAG_OVERLAPPED)) {
     return Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
   }
   std::unique_ptr<HostDevice> device = ActiveHost().Open(fileName);
   if (!device) return Fail(ERROR_FILE_NOT_FOUND, INVALID_HANDLE_VALUE);
   HANDLE handle = NewHandle();
-  state().devices.emplace(handle, std::move(device));
+  state().devices.emplace(
+      handle, OpenDevice{std::move(device), flagsAndAttributes == FILE_FLAG_OVERLAPPED, {}});
   return handle;
 }
 
+HANDLE CreateEventW(LPSECURITY_ATTRIBUTES /*security*/, BOOL manualReset,
+                    BOOL initialState, LPCWSTR name) {
+  if (name) return Fail(ERROR_INVALID_PARAMETER, HANDLE{nullptr});
+  HANDLE handle = NewHandle();
+  state().events.emplace(handle, Event{manualReset != FALSE, initialState != FALSE});
+  return handle;
+}
+
+// Closing a device drops its pending read, as Windows cancels it.
 BOOL CloseHandle(HANDLE object) {
-  if (state().devices.erase(object) == 0) return Fail(ERROR_INVALID_HANDLE, FALSE);
+  if (state().devices.erase(object) == 0 && state().events.erase(object) == 0) {
+    return Fail(ERROR_INVALID_HANDLE, FALSE);
+  }
   return TRUE;
 }
 
@@ -242,14 +340,35 @@ NTSTATUS HidP_GetCaps(PHIDP_PREPARSED_DATA preparsed, PHIDP_CAPS caps) {
   return HIDP_STATUS_SUCCESS;
 }
 
+namespace {
+
+// The device for an overlapped operation, with its event reset; null, and
+// the error left, when the call cannot start one.
+OpenDevice* Start(HANDLE file, const void* buffer, LPOVERLAPPED overlapped) {
+  OpenDevice* device = FindOpen(file);
+  if (!device) return Fail(ERROR_INVALID_HANDLE, static_cast<OpenDevice*>(nullptr));
+  Event* event = overlapped ? FindEvent(overlapped->hEvent) : nullptr;
+  if (!buffer || !device->overlapped || !event || device->pending.operation) {
+    return Fail(ERROR_INVALID_PARAMETER, static_cast<OpenDevice*>(nullptr));
+  }
+  event->signalled = false;
+  overlapped->Internal = kInFlight;
+  overlapped->InternalHigh = 0;
+  return device;
+}
+
+}  // namespace
+
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite,
                LPDWORD bytesWritten, LPOVERLAPPED overlapped) {
   if (bytesWritten) *bytesWritten = 0;
-  HostDevice* found = FindDevice(file);
-  if (!found) return Fail(ERROR_INVALID_HANDLE, FALSE);
-  if (!buffer || overlapped) return Fail(ERROR_INVALID_PARAMETER, FALSE);
+  OpenDevice* device = Start(file, buffer, overlapped);
+  if (!device) return FALSE;
   const Transfer done =
-      found->WriteReport(static_cast<const std::uint8_t*>(buffer), bytesToWrite);
+      device->host->WriteReport(static_cast<const std::uint8_t*>(buffer), bytesToWrite);
+  overlapped->Internal = done.ok ? ERROR_SUCCESS : done.error;
+  overlapped->InternalHigh = done.ok ? done.bytes : 0;
+  Signal(overlapped->hEvent);
   if (!done.ok) return Fail(done.error, FALSE);
   if (bytesWritten) *bytesWritten = done.bytes;
   return TRUE;
@@ -258,16 +377,58 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite,
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead,
               LPOVERLAPPED overlapped) {
   if (bytesRead) *bytesRead = 0;
-  HostDevice* found = FindDevice(file);
-  if (!found) return Fail(ERROR_INVALID_HANDLE, FALSE);
-  if (!buffer || overlapped) return Fail(ERROR_INVALID_PARAMETER, FALSE);
-  const Transfer done =
-      found->ReadReport(static_cast<std::uint8_t*>(buffer), bytesToRead);
-  if (!done.ok) return Fail(done.error, FALSE);
-  if (bytesRead) *bytesRead = done.bytes;
+  OpenDevice* device = Start(file, buffer, overlapped);
+  if (!device) return FALSE;
+  device->pending = {overlapped, static_cast<std::uint8_t*>(buffer), bytesToRead};
+  if (device->host->WhenReportReady().afterMs != 0) return Fail(ERROR_IO_PENDING, FALSE);
+  ReadNow(*device);
+  if (overlapped->Internal != ERROR_SUCCESS) {
+    return Fail(static_cast<DWORD>(overlapped->Internal), FALSE);
+  }
+  if (bytesRead) *bytesRead = static_cast<DWORD>(overlapped->InternalHigh);
   return TRUE;
 }
 
-void Sleep(DWORD milliseconds) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+BOOL GetOverlappedResult(HANDLE file, LPOVERLAPPED overlapped,
+                         LPDWORD bytesTransferred, BOOL wait) {
+  OpenDevice* device = FindOpen(file);
+  if (!device) return Fail(ERROR_INVALID_HANDLE, FALSE);
+  if (!overlapped || !bytesTransferred) return Fail(ERROR_INVALID_PARAMETER, FALSE);
+  if (overlapped->Internal == kInFlight) {
+    if (!wait || device->pending.operation != overlapped) {
+      return Fail(ERROR_IO_INCOMPLETE, FALSE);
+    }
+    WaitForRead(*device, INFINITE, false);
+  }
+  *bytesTransferred = static_cast<DWORD>(overlapped->InternalHigh);
+  if (overlapped->Internal != ERROR_SUCCESS) {
+    return Fail(static_cast<DWORD>(overlapped->Internal), FALSE);
+  }
+  return TRUE;
 }
+
+BOOL CancelIo(HANDLE file) {
+  OpenDevice* device = FindOpen(file);
+  if (!device) return Fail(ERROR_INVALID_HANDLE, FALSE);
+  if (device->pending.operation) Complete(*device, ERROR_OPERATION_ABORTED, 0);
+  return TRUE;
+}
+
+DWORD WaitForSingleObjectEx(HANDLE object, DWORD milliseconds, BOOL alertable) {
+  Event* event = FindEvent(object);
+  if (!event) return Fail(ERROR_INVALID_HANDLE, WAIT_FAILED);
+  if (!event->signalled) {
+    // With one thread, only the read it belongs to can signal the event.
+    OpenDevice* reading = ReadingInto(object);
+    if (reading) {
+      const DWORD result = WaitForRead(*reading, milliseconds, alertable != FALSE);
+      if (result != WAIT_OBJECT_0) return result;
+    } else {
+      return SleepEx(milliseconds, alertable) == WAIT_IO_COMPLETION ? WAIT_IO_COMPLETION
+                                                                    : WAIT_TIMEOUT;
+    }
+  }
+  if (!event->manualReset) event->signalled = false;
+  return WAIT_OBJECT_0;
+}
+
