@@ -28,12 +28,12 @@ fi
 jobs=$(($(nproc) < 8 ? $(nproc) : 8))
 for preset in windows-x64 windows-x86; do
   cmake --preset "$preset" >/dev/null
-  cmake --build "build/$preset" -j "$jobs" --target portpoll
+  cmake --build "build/$preset" -j "$jobs" --target portpoll portpoll_ctrl_c_launcher
 done
 cmake -S . -B build/vm -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPORTPOLL_VM_TESTS=ON \
   -DPORTPOLL_VM_PACKAGES_DIR="$packages" \
-  -DPORTPOLL_VM_WINDOWS_X64="$PWD/build/windows-x64/src/portpoll.exe" \
-  -DPORTPOLL_VM_WINDOWS_X86="$PWD/build/windows-x86/src/portpoll.exe"
+  -DPORTPOLL_VM_WINDOWS_X64="$PWD/build/windows-x64" \
+  -DPORTPOLL_VM_WINDOWS_X86="$PWD/build/windows-x86"
 cmake --build build/vm -j "$jobs" \
   --target portpoll portpoll_vm_init portpoll_vm_cases portpoll_vm_wine_prefix
 log=build/vm/vm-suite.log

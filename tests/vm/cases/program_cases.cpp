@@ -5,9 +5,12 @@
 // IDs, which is both the order of the hidraw nodes and the one in which
 // Wine's SetupAPI lists them.
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 
 #include "guest_case.h"
+#include "hid_nodes.h"
+#include "port_levels.h"
 
 namespace vmcases {
 namespace {
@@ -127,6 +130,48 @@ void UsbUnitsUnboundMidRun(const Context& context, Outcome& outcome) {
   session.ExpectRun({"/c1"}, Texts({CountText(1)}) + Lines({"0,0,20,a5"}), 0);
 }
 
+// Unit 1 stays plugged but falls silent from its third exchange on, over
+// uhid or USB: the read times out, which fails the exchange.
+void SilentUnit(vmunit::Transport transport, const Context& context, Outcome& outcome) {
+  vmunit::UnitSpec first = Unit(0x0120, 0x01, 0xA0);
+  vmunit::UnitSpec silent = Unit(0x0121, 0x80, 0x3C);
+  first.transport = silent.transport = transport;
+  silent.silentFromExchange = 3;
+  Units units = Make({first, silent});
+  if (!PlugAll(units, outcome)) return;
+  Session session(context.target, outcome);
+  session.ExpectRun({"/s0", "/s1", "/c5"},
+                    Texts({CountText(2)}) +
+                        Lines({"0,0,01,a0", "0,1,80,3c", "1,0,02,a1", "1,1,01,3d", "2,0,04,a2"}) +
+                        Texts({CommunicationErrorText(1)}),
+                    2);
+}
+
+// Ctrl-C on the console, pressed once the unit has answered its third poll,
+// in a run of 200 cycles 100 ms apart: the count and at least two reading
+// lines were written before, and are there, whole; the run ends as
+// interrupted.
+void CtrlCMidRun(const Context& context, Outcome& outcome) {
+  const vmunit::UnitSpec config = Unit(0x0120, 0x01, 0xA0);
+  Units units = Make({config});
+  if (!PlugAll(units, outcome)) return;
+  constexpr int kCycles = 200;
+  std::vector<std::string> wholeRun{CountText(1)};
+  for (int cycle = 0; cycle < kCycles; ++cycle) {
+    char line[32];
+    std::snprintf(line, sizeof(line), "%d,0,%02x,%02x\n", cycle,
+                  sim::PortLevel(config.ports, 0, static_cast<std::uint32_t>(cycle)),
+                  sim::PortLevel(config.ports, 1, static_cast<std::uint32_t>(cycle)));
+    wholeRun.push_back(line);
+  }
+  Session session(context.target, outcome);
+  const vmunit::EmulatedUnit& unit = *units[0];
+  session.ExpectCtrlC(
+      {"/t100", "/c" + std::to_string(kCycles)},
+      [&unit] { vmunit::WaitFor([&unit] { return unit.Exchanges() >= 3 ? "3" : ""; }); }, 3,
+      wholeRun);
+}
+
 }  // namespace
 
 std::vector<Case> ProgramCases(const Target& target) {
@@ -141,8 +186,20 @@ std::vector<Case> ProgramCases(const Target& target) {
        }},
       {"USB units: lines, one unbound from its controller mid-run, then one unit fewer",
        UsbUnitsUnboundMidRun},
+      {"a unit that falls silent in cycle 2: the read times out",
+       [](const Context& context, Outcome& outcome) {
+         SilentUnit(vmunit::Transport::kUhid, context, outcome);
+       }},
+      {"a USB unit that falls silent in cycle 2: the read times out",
+       [](const Context& context, Outcome& outcome) {
+         SilentUnit(vmunit::Transport::kUsbGadget, context, outcome);
+       }},
   };
-  if (target.Windows()) return cases;
+  if (target.Windows()) {
+    cases.push_back({"Ctrl-C mid-run: the lines before it, then the exit code of a Ctrl-C",
+                     CtrlCMidRun});
+    return cases;
+  }
   // Not under Wine 8.0: its winebus crashes on the unnumbered output report
   // of a device that numbers its input reports, and it drops an input report
   // that comes just before its hidraw node goes.

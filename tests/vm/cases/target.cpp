@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <thread>
 
 #include "guest_case.h"
 
@@ -142,6 +144,35 @@ void Session::ExpectRun(const std::vector<std::string>& arguments,
   outcome_.Expect(result.out == out && result.exitCode == exitCode && result.err.empty(),
                   call + " under " + locale + ": expected exit " + std::to_string(exitCode) +
                       ", output:\n" + out + "got " + Describe(result));
+}
+
+void Session::ExpectCtrlC(const std::vector<std::string>& arguments,
+                          const std::function<void()>& press, long lines,
+                          const std::vector<std::string>& wholeRun) {
+  if (!ready_) return;
+  const std::string locale = "ja_JP.UTF-8";
+  const std::string trigger = layer_ + "/press-ctrl-c";
+  std::vector<std::string> command{target_.wine, target_.ctrlCLauncher, "Z:" + trigger,
+                                   target_.program};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  RunOptions options;
+  options.environment = WineEnvironment(locale);
+  std::thread presser([&press, &trigger] {
+    press();
+    std::ofstream(trigger).put('\n');
+  });
+  const RunResult result = RunProgram(command, options);
+  presser.join();
+  const std::string whole = Expected(target_, wholeRun, locale);
+  long written = 0;
+  for (const char c : result.out) written += c == '\n';
+  const bool part = result.out.size() < whole.size() && whole.compare(0, result.out.size(), result.out) == 0 &&
+                    !result.out.empty() && result.out.back() == '\n' && written >= lines;
+  std::string call = target_.Name() + " with Ctrl-C:";
+  for (const std::string& argument : arguments) call += " " + argument;
+  outcome_.Expect(part && result.exitCode == 0 && result.err == "exit code 0xc000013a\r\n",
+                  call + ": expected whole lines of the run, then the exit code of a Ctrl-C; got " +
+                      Describe(result));
 }
 
 }  // namespace vmcases

@@ -4,6 +4,7 @@
 // case's units, which must all be plugged before it starts.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@ struct Target {
   // made on the host, which each session overlays with a fresh tmpfs layer.
   std::string wine;
   std::string prefix;
+  // Windows only: runs the program and presses Ctrl-C on its console.
+  std::string ctrlCLauncher;
 
   bool Windows() const { return !wine.empty(); }
   std::string Name() const;
@@ -40,6 +43,15 @@ class Session {
   // code, or a word on its error stream.
   void ExpectRun(const std::vector<std::string>& arguments, const std::vector<std::string>& texts,
                  int exitCode, const std::string& locale = "ja_JP.UTF-8");
+
+  // Windows only: runs the program under the Ctrl-C launcher, which presses
+  // Ctrl-C once press() has returned, and notes a difference from an
+  // interrupted run: a part of the whole run's texts that ends with a whole
+  // line and has at least that many lines, the exit code of a Ctrl-C, and
+  // nothing on the error stream.
+  void ExpectCtrlC(const std::vector<std::string>& arguments, const std::function<void()>& press,
+                   long lines,
+                   const std::vector<std::string>& wholeRun);
 
  private:
   RunResult Run(const std::vector<std::string>& arguments, const std::string& locale) const;

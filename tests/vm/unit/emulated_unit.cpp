@@ -66,6 +66,11 @@ void EmulatedUnit::Unplug() {
   }
   if (server_.joinable()) server_.join();
   link_.reset();
+  // A USB device goes on a kernel worker: its node is free for the next
+  // device once it is gone.
+  if (!nodePath_.empty()) {
+    WaitFor([this] { return FindNode(uniq_).empty() ? "gone" : ""; });
+  }
   if (stop_ >= 0) {
     close(stop_);
     stop_ = -1;
