@@ -66,10 +66,12 @@ void EmulatedUnit::Unplug() {
   }
   if (server_.joinable()) server_.join();
   link_.reset();
-  // A USB device goes on a kernel worker: its node is free for the next
-  // device once it is gone.
+  // A USB device goes on a kernel worker. The kernel frees its node number
+  // for the next device right after taking its class folder away; /dev
+  // loses the node earlier.
   if (!nodePath_.empty()) {
-    WaitFor([this] { return FindNode(uniq_).empty() ? "gone" : ""; });
+    const std::string node = "/sys/class/hidraw/" + nodePath_.substr(nodePath_.rfind('/') + 1);
+    WaitFor([&node] { return access(node.c_str(), F_OK) != 0 ? "gone" : ""; });
   }
   if (stop_ >= 0) {
     close(stop_);
