@@ -175,18 +175,17 @@ def spread(values):
 
 
 def vm_rows(build, kernel, exchanges, rounds, traced):
+    # The VM sees this machine's root: the programs run where they are.
+    build = os.path.abspath(build)
     guest = os.path.join(build, "bench")
     command = [
         os.path.join("tests", "vm", "run-vm"), "--kernel-dir", kernel,
-        "--init", os.path.join(guest, "portpoll_bench_vm_init"),
-        "--guest", os.path.join(guest, "portpoll_vm_bench"),
-        "--binary", os.path.join(build, "src", "portpoll"),
-        "--binary", os.path.join(guest, "hidapi_poller"),
-        "--binary", os.path.join(guest, "bare_loop"),
-        "--binary", shutil.which("strace") or "/usr/bin/strace",
-        "--timeout", "900", "--",
-        "--portpoll", "/bin/portpoll", "--hidapi", "/bin/hidapi_poller",
-        "--bare", "/bin/bare_loop", "--strace", "/bin/strace",
+        "--init", os.path.join(guest, "portpoll_bench_vm_init"), "--timeout", "900", "--",
+        os.path.join(guest, "portpoll_vm_bench"),
+        "--portpoll", os.path.join(build, "src", "portpoll"),
+        "--hidapi", os.path.join(guest, "hidapi_poller"),
+        "--bare", os.path.join(guest, "bare_loop"),
+        "--strace", shutil.which("strace") or "/usr/bin/strace",
         "--exchanges", str(exchanges), "--rounds", str(rounds), "--traced", str(traced)]
     log = os.path.join(build, "vm-bench.log")
     with open(log, "w") as console:

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The VM suite: qemu (TCG only) and cpio; the Debian kernel that the VM boots
-# and the udevadm that applies the udev rule in it, unpacked into
+# The VM suite: qemu (TCG only) and cpio; the standard Debian kernel that the
+# VM boots and the udevadm that applies the udev rule in it, unpacked into
 # build/vm-packages without being installed, and the libraries udevadm needs.
+# Wine, the mingw-w64 compilers and the locales of the Windows cases come
+# with the Windows suite's piece (20-windows.sh), which runs before this one.
 set -eu
 cd "$(dirname "$0")/../.."
 apt-get install -y --no-install-recommends qemu-system-x86 cpio \

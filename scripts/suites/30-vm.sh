@@ -1,28 +1,48 @@
 #!/usr/bin/env bash
-# The Linux portpoll against emulated units inside a VM (tests/vm): one boot
-# of a Debian kernel under qemu. Skipped where qemu or the kernel is missing.
+# The programs against emulated units on a real kernel (tests/vm): the Linux
+# portpoll, and both Windows builds under this machine's Wine through Wine's
+# HID stack, each in one boot of the standard Debian kernel under qemu.
+# Skipped where a tool, the kernel or Wine is missing.
 set -eu
 cd "$(dirname "$0")/../.."
 packages=$PWD/build/vm-packages
 
-skip() {
-  echo "30-vm: skipped: $* (scripts/deps/30-vm.sh installs it)"
+missing=()
+for tool in qemu-system-x86_64 cpio wineserver x86_64-w64-mingw32-g++-posix \
+            i686-w64-mingw32-g++-posix; do
+  command -v "$tool" >/dev/null || missing+=("$tool")
+done
+ls "$packages"/kernel/boot/vmlinuz-* >/dev/null 2>&1 || missing+=("a kernel in $packages/kernel")
+[ -x "$packages/udev/bin/udevadm" ] || missing+=("udevadm in $packages/udev")
+[ -x /usr/lib/wine/wine64 ] || missing+=("64-bit Wine (package wine64)")
+[ -x /usr/lib/wine/wine ] || missing+=("32-bit Wine (package wine32:i386)")
+for locale in ja_JP.utf8 en_US.utf8; do
+  locale -a | grep -qx "$locale" || missing+=("locale $locale")
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+  echo "30-vm: skipped: missing here (scripts/install-deps installs it all):"
+  printf '  %s\n' "${missing[@]}"
   exit 77
-}
-command -v qemu-system-x86_64 >/dev/null || skip "qemu-system-x86_64 is missing"
-command -v cpio >/dev/null || skip "cpio is missing"
-ls "$packages"/kernel/boot/vmlinuz-* >/dev/null 2>&1 || skip "no kernel in $packages/kernel"
-[ -x "$packages/udev/bin/udevadm" ] || skip "no udevadm in $packages/udev"
+fi
 
+jobs=$(($(nproc) < 8 ? $(nproc) : 8))
+for preset in windows-x64 windows-x86; do
+  cmake --preset "$preset" >/dev/null
+  cmake --build "build/$preset" -j "$jobs" --target portpoll portpoll_ctrl_c_launcher
+done
 cmake -S . -B build/vm -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPORTPOLL_VM_TESTS=ON \
-  -DPORTPOLL_VM_PACKAGES_DIR="$packages"
-cmake --build build/vm -j "$(nproc)" --target portpoll portpoll_vm_init portpoll_vm_cases
+  -DPORTPOLL_VM_PACKAGES_DIR="$packages" \
+  -DPORTPOLL_VM_WINDOWS_X64="$PWD/build/windows-x64" \
+  -DPORTPOLL_VM_WINDOWS_X86="$PWD/build/windows-x86"
+cmake --build build/vm -j "$jobs" \
+  --target portpoll portpoll_vm_init portpoll_vm_cases portpoll_vm_wine_prefix
 log=build/vm/vm-suite.log
-ctest --test-dir build/vm -L vm --output-on-failure | tee "$log"
+# One boot per program under test, side by side: two vCPUs each.
+ctest --test-dir build/vm -L vm -j 3 --output-on-failure | tee "$log"
 status=${PIPESTATUS[0]}
 # ctest counts a test that skipped itself as passed.
 if grep -q 'Skipped' "$log"; then
-  echo "30-vm: skipped: the VM test did not run"
+  echo "30-vm: skipped: a VM test did not run"
   exit 77
 fi
 exit "$status"

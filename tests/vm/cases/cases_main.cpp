@@ -1,5 +1,9 @@
-// The guest program of the VM test: runs every case and ends with a line
-// "N passed, N failed"; exit code 0 when all passed.
+// The guest program of the VM tests: runs every case for the program under
+// test and ends with a line "N passed, N failed"; exit code 0 when all
+// passed.
+//   --portpoll PROGRAM --udevadm PROGRAM --rule FILE    the Linux portpoll
+//   --exe PROGRAM --ctrl-c-launcher PROGRAM --wine LOADER --prefix DIR
+//                                                       a Windows portpoll.exe
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -9,16 +13,28 @@
 int main(int argc, char** argv) {
   vmcases::Context context;
   for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--portpoll") == 0) context.portpoll = argv[i + 1];
-    if (std::strcmp(argv[i], "--udevadm") == 0) context.udevadm = argv[i + 1];
+    const std::string option = argv[i];
+    if (option == "--portpoll" || option == "--exe") context.target.program = argv[i + 1];
+    if (option == "--wine") context.target.wine = argv[i + 1];
+    if (option == "--ctrl-c-launcher") context.target.ctrlCLauncher = argv[i + 1];
+    if (option == "--prefix") context.target.prefix = argv[i + 1];
+    if (option == "--udevadm") context.udevadm = argv[i + 1];
+    if (option == "--rule") context.rule = argv[i + 1];
   }
-  if (context.portpoll.empty() || context.udevadm.empty()) {
-    std::printf("usage: %s --portpoll PROGRAM --udevadm PROGRAM\n", argv[0]);
+  const bool windows = context.target.Windows() && !context.target.prefix.empty() &&
+                       !context.target.ctrlCLauncher.empty();
+  const bool linux = !context.target.Windows() && !context.udevadm.empty() && !context.rule.empty();
+  if (context.target.program.empty() || (!windows && !linux)) {
+    std::printf("usage: %s --portpoll PROGRAM --udevadm PROGRAM --rule FILE\n"
+                "       %s --exe PROGRAM --ctrl-c-launcher PROGRAM --wine LOADER --prefix DIR\n",
+                argv[0], argv[0]);
     return 2;
   }
-  std::vector<vmcases::Case> cases;
-  for (auto group : {vmcases::PollingCases, vmcases::UdevRuleCases, vmcases::DescriptorCases}) {
-    for (vmcases::Case& c : group()) cases.push_back(std::move(c));
+  std::vector<vmcases::Case> cases = vmcases::ProgramCases(context.target);
+  if (linux) {
+    for (auto group : {vmcases::LinuxNodeCases, vmcases::UdevRuleCases, vmcases::DescriptorCases}) {
+      for (vmcases::Case& c : group()) cases.push_back(std::move(c));
+    }
   }
 
   int passed = 0;
@@ -38,6 +54,7 @@ int main(int argc, char** argv) {
     }
     std::fflush(stdout);
   }
-  std::printf("cases: %d passed, %d failed\n", passed, failed);
+  std::printf("%s: %d passed, %d failed\n", context.target.Windows() ? "windows" : "linux", passed,
+              failed);
   return failed == 0 ? 0 : 1;
 }

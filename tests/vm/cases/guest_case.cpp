@@ -9,6 +9,7 @@ vmunit::UnitSpec Unit(std::uint16_t product, std::uint8_t port0, std::uint8_t po
   config.productId = product;
   config.ports[0] = port0;
   config.ports[1] = port1;
+  config.answerDelay = std::chrono::milliseconds(2);
   return config;
 }
 
@@ -16,6 +17,20 @@ vmunit::UnitSpec Other(std::uint16_t vendor, std::uint16_t product) {
   vmunit::UnitSpec config;
   config.vendorId = vendor;
   config.productId = product;
+  return config;
+}
+
+vmunit::UnitSpec Mouse() {
+  vmunit::UnitSpec config = Other(0x046D, 0xC077);
+  config.descriptor = {
+      0x05, 0x01, 0x09, 0x02, 0xA1, 0x01,              // generic desktop, mouse, application
+      0x09, 0x01, 0xA1, 0x00,                          // pointer, physical
+      0x05, 0x09, 0x19, 0x01, 0x29, 0x03,              // buttons 1 to 3
+      0x15, 0x00, 0x25, 0x01, 0x95, 0x03, 0x75, 0x01,  // three bits
+      0x81, 0x02, 0x95, 0x01, 0x75, 0x05, 0x81, 0x03,  // and five of padding
+      0x05, 0x01, 0x09, 0x30, 0x09, 0x31,              // x, y
+      0x15, 0x81, 0x25, 0x7F, 0x75, 0x08, 0x95, 0x02,  // relative bytes
+      0x81, 0x06, 0xC0, 0xC0};
   return config;
 }
 
@@ -46,22 +61,35 @@ std::string CommunicationErrorText(int slot) {
   return "USB-IO2(" + std::to_string(slot) + ")と通信中にエラーが発生しました\n";
 }
 
-std::string Lines(std::initializer_list<const char*> lines) {
-  std::string text;
-  for (const char* line : lines) text += std::string(line) + "\n";
-  return text;
+std::vector<std::string> Texts(std::initializer_list<std::string> texts) { return texts; }
+
+std::vector<std::string> Lines(std::initializer_list<const char*> lines) {
+  std::vector<std::string> texts;
+  for (const char* line : lines) texts.push_back(std::string(line) + "\n");
+  return texts;
 }
 
-void ExpectRun(const Context& context, const std::vector<std::string>& arguments,
-               const std::string& out, int exitCode, Outcome& outcome, uid_t user,
-               const std::vector<gid_t>& groups) {
-  const RunResult result = RunProgram(context.portpoll, arguments, user, groups);
+std::vector<std::string> operator+(std::vector<std::string> first,
+                                   const std::vector<std::string>& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
+
+void ExpectRunAs(const Context& context, const std::vector<std::string>& arguments,
+                 const std::vector<std::string>& texts, int exitCode, Outcome& outcome,
+                 uid_t user, const std::vector<gid_t>& groups) {
+  RunOptions options;
+  options.user = user;
+  options.groups = groups;
+  std::vector<std::string> command{context.target.program};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  const RunResult result = RunProgram(command, options);
+  const std::string out = Expected(context.target, texts, "C.UTF-8");
   std::string call = "portpoll";
   for (const std::string& argument : arguments) call += " " + argument;
-  if (user != 0) call += " as user " + std::to_string(user);
   outcome.Expect(result.out == out && result.exitCode == exitCode && result.err.empty(),
-                 call + ": expected exit " + std::to_string(exitCode) + ", output:\n" + out +
-                     "got " + Describe(result));
+                 call + " as user " + std::to_string(user) + ": expected exit " +
+                     std::to_string(exitCode) + ", output:\n" + out + "got " + Describe(result));
 }
 
 }  // namespace vmcases

@@ -1,5 +1,6 @@
-// The guest program's cases: each plugs emulated devices, runs portpoll
-// against them and notes every way the result differs from what it expects.
+// The guest program's cases: each plugs emulated devices, runs the program
+// under test against them and notes every way the result differs from what
+// it expects.
 #pragma once
 
 #include <sys/types.h>
@@ -11,13 +12,15 @@
 #include <vector>
 
 #include "emulated_unit.h"
+#include "target.h"
 
 namespace vmcases {
 
-// Programs inside the VM.
+// What the guest program was given.
 struct Context {
-  std::string portpoll;  // the program under test
-  std::string udevadm;   // applies the shipped udev rule
+  Target target;        // the program under test and how to run it
+  std::string udevadm;  // applies the shipped udev rule (Linux)
+  std::string rule;     // the shipped udev rule (Linux)
 };
 
 class Outcome {
@@ -36,7 +39,9 @@ struct Case {
   std::function<void(const Context&, Outcome&)> run;
 };
 
-std::vector<Case> PollingCases();
+// Cases for every program under test, and those of the Linux portpoll only.
+std::vector<Case> ProgramCases(const Target& target);
+std::vector<Case> LinuxNodeCases();
 std::vector<Case> DescriptorCases();
 std::vector<Case> UdevRuleCases();
 
@@ -45,25 +50,32 @@ using Units = std::vector<std::unique_ptr<vmunit::EmulatedUnit>>;
 // An unprivileged user; its group has the same ID.
 constexpr uid_t kUser = 1000;
 
+// A unit that answers after a short while, as a real one does.
 vmunit::UnitSpec Unit(std::uint16_t product, std::uint8_t port0, std::uint8_t port1);
 // A HID device with the unit's descriptor but other IDs.
 vmunit::UnitSpec Other(std::uint16_t vendor, std::uint16_t product);
+// A three-button mouse.
+vmunit::UnitSpec Mouse();
 Units Make(std::initializer_list<vmunit::UnitSpec> specs);
 
 // Plugs the devices in this order, so that each gets the next hidraw node.
 // False, with the reason noted, when one cannot be plugged.
 bool PlugAll(const Units& units, Outcome& outcome);
 
-// portpoll's texts and lines, each line with its line break.
+// portpoll's texts, each with its line break.
 std::string CountText(int units);
 std::string NotFoundText();
 std::string CommunicationErrorText(int slot);
-std::string Lines(std::initializer_list<const char*> lines);
+std::vector<std::string> Texts(std::initializer_list<std::string> texts);
+// A reading line per text.
+std::vector<std::string> Lines(std::initializer_list<const char*> lines);
+std::vector<std::string> operator+(std::vector<std::string> first,
+                                   const std::vector<std::string>& second);
 
-// Runs portpoll and notes a difference in its output, its exit code or a
-// word on its error stream.
-void ExpectRun(const Context& context, const std::vector<std::string>& arguments,
-               const std::string& out, int exitCode, Outcome& outcome, uid_t user = 0,
-               const std::vector<gid_t>& groups = {});
+// Runs the Linux portpoll as a user and notes a difference in its output,
+// its exit code or a word on its error stream.
+void ExpectRunAs(const Context& context, const std::vector<std::string>& arguments,
+                 const std::vector<std::string>& texts, int exitCode, Outcome& outcome,
+                 uid_t user, const std::vector<gid_t>& groups = {});
 
 }  // namespace vmcases

@@ -1,5 +1,6 @@
 #include "portpoll_run.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
@@ -12,7 +13,7 @@
 namespace vmcases {
 namespace {
 
-constexpr auto kTimeLimit = std::chrono::seconds(60);
+constexpr auto kTimeLimit = std::chrono::seconds(30);
 
 void BecomeUser(uid_t user, const std::vector<gid_t>& groups) {
   if (user == 0) return;
@@ -22,8 +23,8 @@ void BecomeUser(uid_t user, const std::vector<gid_t>& groups) {
 }
 
 // Reads both pipes to their ends, or until the deadline; false on the latter.
-bool Collect(int outPipe, int errPipe, RunResult& result) {
-  const auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
+bool Collect(int outPipe, int errPipe, std::chrono::steady_clock::time_point deadline,
+             RunResult& result) {
   pollfd pipes[2] = {{outPipe, POLLIN, 0}, {errPipe, POLLIN, 0}};
   std::string* into[2] = {&result.out, &result.err};
   int open = 2;
@@ -49,35 +50,48 @@ bool Collect(int outPipe, int errPipe, RunResult& result) {
 
 }  // namespace
 
-RunResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                     uid_t user, const std::vector<gid_t>& groups) {
+RunResult RunProgram(const std::vector<std::string>& command, const RunOptions& options) {
   RunResult result;
   int out[2];
   int err[2];
-  if (pipe(out) != 0 || pipe(err) != 0) return result;
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  if (command.empty() || pipe(out) != 0 || pipe(err) != 0) return result;
+  std::vector<char*> argv;
+  for (const std::string& argument : command) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
+  std::vector<char*> environment;
+  for (const std::string& variable : options.environment) {
+    environment.push_back(const_cast<char*>(variable.c_str()));
+  }
+  environment.push_back(nullptr);
 
   const pid_t child = fork();
   if (child == 0) {
-    dup2(out[1], STDOUT_FILENO);
-    dup2(err[1], STDERR_FILENO);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    dup2(options.discardOutput ? null : out[1], STDOUT_FILENO);
+    dup2(options.discardOutput ? null : err[1], STDERR_FILENO);
     for (int fd : {out[0], out[1], err[0], err[1]}) close(fd);
-    BecomeUser(user, groups);
-    char lang[] = "LANG=C.UTF-8";
-    char* environment[] = {lang, nullptr};
-    execve(program.c_str(), argv.data(), environment);
+    // Its own process group, so that a run past its time ends whole.
+    setpgid(0, 0);
+    BecomeUser(options.user, options.groups);
+    execve(argv[0], argv.data(), environment.data());
     _exit(127);
   }
   close(out[1]);
   close(err[1]);
-  const bool ended = Collect(out[0], err[0], result);
+  const auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
+  bool ended = Collect(out[0], err[0], deadline, result);
   close(out[0]);
   close(err[0]);
-  if (!ended) kill(child, SIGKILL);
   int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  while (ended) {
+    const pid_t waited = waitpid(child, &status, WNOHANG);
+    if (waited == child || (waited < 0 && errno != EINTR)) break;
+    if (std::chrono::steady_clock::now() > deadline) ended = false;
+    usleep(1000);
+  }
+  if (!ended) {
+    kill(-child, SIGKILL);
+    waitpid(child, &status, 0);
   }
   if (ended && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   return result;

@@ -1,4 +1,5 @@
-// Runs the program under test as a child process and collects what it did.
+// Runs the program under test as a child process, under a time limit, and
+// collects what it did.
 #pragma once
 
 #include <sys/types.h>
@@ -14,10 +15,18 @@ struct RunResult {
   int exitCode = -1;  // -1 when it did not exit on its own in time
 };
 
-// Runs program with the arguments, as root or, with a user ID other than 0,
-// as that user, whose group has the same ID, in the given groups besides.
-RunResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                     uid_t user = 0, const std::vector<gid_t>& groups = {});
+struct RunOptions {
+  std::vector<std::string> environment{"LANG=C.UTF-8"};
+  // As root or, with a user ID other than 0, as that user, whose group has
+  // the same ID, in the given groups besides.
+  uid_t user = 0;
+  std::vector<gid_t> groups;
+  // Standard output and error go to /dev/null, for a program that leaves
+  // processes behind which would hold the pipes open.
+  bool discardOutput = false;
+};
+
+RunResult RunProgram(const std::vector<std::string>& command, const RunOptions& options = {});
 
 // What a result looks like in a failure note.
 std::string Describe(const RunResult& result);

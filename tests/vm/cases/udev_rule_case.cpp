@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <fstream>
 
 #include "guest_case.h"
 #include "portpoll_run.h"
@@ -11,7 +12,9 @@
 namespace vmcases {
 namespace {
 
-constexpr gid_t kPlugdev = 46;  // as the VM's /etc/group says
+constexpr gid_t kPlugdev = 46;  // as Debian's base-passwd has it
+// The root is read-only; udevadm reads rules from here too.
+constexpr char kRuleFolder[] = "/run/udev/rules.d";
 
 std::string Octal(mode_t mode) {
   char text[8];
@@ -19,18 +22,38 @@ std::string Octal(mode_t mode) {
   return text;
 }
 
+bool InstallRule(const std::string& rule, Outcome& outcome) {
+  mkdir("/run/udev", 0755);
+  mkdir(kRuleFolder, 0755);
+  std::ifstream in(rule, std::ios::binary);
+  std::ofstream out(std::string(kRuleFolder) + rule.substr(rule.rfind('/')), std::ios::binary);
+  out << in.rdbuf();
+  outcome.Expect(in.good() && out.good(), "cannot put " + rule + " into " + kRuleFolder);
+  return in.good() && out.good();
+}
+
+// Whether the device's TAGS line, as ":a:b:", has the tag; the machine's
+// own rules may add others, such as seat.
+bool HasTag(const std::string& udevadmOutput, const std::string& tag) {
+  const std::size_t line = udevadmOutput.find("\nTAGS=:");
+  if (line == std::string::npos) return false;
+  const std::size_t end = udevadmOutput.find('\n', line + 1);
+  return udevadmOutput.substr(line, end - line).find(":" + tag + ":") != std::string::npos;
+}
+
 void RuleOpensUnitsToPlugdev(const Context& context, Outcome& outcome) {
+  if (!InstallRule(context.rule, outcome)) return;
   Units units = Make({Unit(0x0120, 0x01, 0xA0), Other(0x1352, 0x0122), Other(0x1234, 0x0120),
                       Unit(0x0121, 0x80, 0x3C)});
   if (!PlugAll(units, outcome)) return;
   for (std::size_t i = 0; i < units.size(); ++i) {
     const std::string& node = units[i]->NodePath();
-    const RunResult applied = RunProgram(
-        context.udevadm, {"test", "--action=add", "/sys/class/hidraw/" + node.substr(5)});
+    const RunResult applied =
+        RunProgram({context.udevadm, "test", "--action=add", "/sys/class/hidraw/" + node.substr(5)});
     const bool unit = i == 0 || i == 3;
     struct stat status {};
     stat(node.c_str(), &status);
-    const bool tagged = (applied.out + applied.err).find("TAGS=:uaccess:") != std::string::npos;
+    const bool tagged = HasTag(applied.out + applied.err, "uaccess");
     const gid_t group = unit ? kPlugdev : 0;
     const mode_t mode = unit ? 0660 : 0600;
     outcome.Expect(applied.exitCode == 0 && tagged == unit && status.st_gid == group &&
@@ -40,9 +63,10 @@ void RuleOpensUnitsToPlugdev(const Context& context, Outcome& outcome) {
                        ", uaccess tag " + (tagged ? "set" : "not set") + "; udevadm " +
                        Describe(applied));
   }
-  ExpectRun(context, {"/s0", "/s1", "/c1"}, CountText(2) + Lines({"0,0,01,a0", "0,1,80,3c"}), 0,
-            outcome, kUser, {kPlugdev});
-  ExpectRun(context, {}, NotFoundText(), 1, outcome, kUser);
+  ExpectRunAs(context, {"/s0", "/s1", "/c1"},
+              Texts({CountText(2)}) + Lines({"0,0,01,a0", "0,1,80,3c"}), 0, outcome, kUser,
+              {kPlugdev});
+  ExpectRunAs(context, {}, {NotFoundText()}, 1, outcome, kUser);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
-// The test VM's first process. Mounts the kernel's file systems, loads the
-// modules listed in /vm/modules, runs the command of /vm/command (one
-// argument per line), says how it ended on the console and powers off.
+// The test VM's first process. Loads the modules listed in /vm/modules (a
+// file and its parameters a line), mounts the host's root (9p, read-only)
+// with the shared folders over it and the kernel's file systems inside it,
+// changes root into it, runs the command of /vm/command (the working
+// folder, then one argument per line), says how it ended on the console and
+// powers off.
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/reboot.h>
@@ -19,7 +22,12 @@ namespace {
 
 constexpr char kModuleList[] = "/vm/modules";
 constexpr char kCommandFile[] = "/vm/command";
+constexpr char kShareList[] = "/vm/shares";
+constexpr char kRoot[] = "/vm/root";
 constexpr char kUhidNode[] = "/dev/uhid";
+// Large messages and the page cache make reading programs and Wine's files
+// over 9p fast; nothing changes the shared files while the VM runs.
+constexpr char k9pOptions[] = "trans=virtio,version=9p2000.L,msize=512000,cache=loose";
 
 // Lines of the console that the runner reads start with this.
 void Say(const std::string& text) {
@@ -29,10 +37,11 @@ void Say(const std::string& text) {
 
 std::string Failure(const std::string& what) { return what + ": " + std::strerror(errno); }
 
-bool Mount(const char* type, const char* target) {
-  mkdir(target, 0755);
-  if (mount(type, target, type, 0, nullptr) == 0 || errno == EBUSY) return true;
-  Say(Failure(std::string("mount ") + type));
+bool Mount(const char* source, const std::string& target, const char* type,
+           unsigned long flags = 0, const char* options = nullptr) {
+  mkdir(target.c_str(), 0755);
+  if (mount(source, target.c_str(), type, flags, options) == 0) return true;
+  Say(Failure("mount " + std::string(type) + " on " + target));
   return false;
 }
 
@@ -53,13 +62,17 @@ std::vector<std::string> Lines(const char* file) {
   return lines;
 }
 
-bool LoadModule(const std::string& path) {
+// A line of the module list: the file, then its parameters.
+bool LoadModule(const std::string& line) {
+  const std::size_t space = line.find(' ');
+  const std::string path = line.substr(0, space);
+  const std::string parameters = space == std::string::npos ? "" : line.substr(space + 1);
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     Say(Failure("open " + path));
     return false;
   }
-  const long loaded = syscall(SYS_finit_module, fd, "", 0);
+  const long loaded = syscall(SYS_finit_module, fd, parameters.c_str(), 0);
   const int error = errno;
   close(fd);
   errno = error;
@@ -77,6 +90,34 @@ bool WaitForNode(const char* path) {
   return false;
 }
 
+// A 9p share, once its virtio device has been probed.
+bool Mount9p(const std::string& tag, const std::string& target, unsigned long flags) {
+  for (int i = 0; i < 200; ++i) {
+    if (mount(tag.c_str(), target.c_str(), "9p", flags, k9pOptions) == 0) return true;
+    if (errno != ENOENT) break;
+    usleep(10000);
+  }
+  Say(Failure("mount 9p " + tag + " on " + target));
+  return false;
+}
+
+// The host's root with the shares over it, and the kernel's file systems.
+bool MountRoot() {
+  if (!Mount9p("root", kRoot, MS_RDONLY)) return false;
+  const std::vector<std::string> shares = Lines(kShareList);
+  for (std::size_t i = 0; i < shares.size(); ++i) {
+    if (!Mount9p("share" + std::to_string(i), kRoot + shares[i], 0)) return false;
+  }
+  const std::string root = kRoot;
+  return Mount("proc", root + "/proc", "proc") && Mount("sysfs", root + "/sys", "sysfs") &&
+         Mount("configfs", root + "/sys/kernel/config", "configfs") &&
+         Mount("devtmpfs", root + "/dev", "devtmpfs") &&
+         Mount("devpts", root + "/dev/pts", "devpts") &&
+         Mount("tmpfs", root + "/dev/shm", "tmpfs", 0, "mode=1777") &&
+         Mount("tmpfs", root + "/tmp", "tmpfs", 0, "mode=1777") &&
+         Mount("tmpfs", root + "/run", "tmpfs", 0, "mode=0755");
+}
+
 // The exit code of the command, or 128 and the signal that ended it.
 int Run(const std::vector<std::string>& command) {
   std::vector<char*> argv;
@@ -84,9 +125,9 @@ int Run(const std::vector<std::string>& command) {
   argv.push_back(nullptr);
   const pid_t child = fork();
   if (child == 0) {
-    char path[] = "PATH=/bin";
+    char path[] = "PATH=/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin";
     char lang[] = "LANG=C.UTF-8";
-    char home[] = "HOME=/";
+    char home[] = "HOME=/tmp";
     char* environment[] = {path, lang, home, nullptr};
     execve(argv[0], argv.data(), environment);
     Say(Failure("exec " + command[0]));
@@ -100,20 +141,24 @@ int Run(const std::vector<std::string>& command) {
 }
 
 int Start() {
-  if (!Mount("devtmpfs", "/dev")) return 125;
+  mkdir("/dev", 0755);
+  if (!Mount("devtmpfs", "/dev", "devtmpfs")) return 125;
   UseConsole();
-  if (!Mount("proc", "/proc") || !Mount("sysfs", "/sys")) return 125;
-  mkdir("/tmp", 01777);
   for (const std::string& module : Lines(kModuleList)) {
     if (!LoadModule(module)) return 125;
   }
-  if (!WaitForNode(kUhidNode)) return 125;
   const std::vector<std::string> command = Lines(kCommandFile);
-  if (command.empty()) {
+  if (command.size() < 2) {
     Say(std::string("nothing to run in ") + kCommandFile);
     return 125;
   }
-  return Run(command);
+  if (!MountRoot()) return 125;
+  if (chroot(kRoot) != 0 || chdir(command[0].c_str()) != 0) {
+    Say(Failure("chroot into " + command[0]));
+    return 125;
+  }
+  if (!WaitForNode(kUhidNode)) return 125;
+  return Run({command.begin() + 1, command.end()});
 }
 
 }  // namespace

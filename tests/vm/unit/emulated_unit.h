@@ -1,46 +1,35 @@
-// USB-IO2 units and other HID devices emulated over /dev/uhid, for programs
-// that run inside the test VM. The kernel sees a USB HID device, gives it a
-// hidraw node, and hands its output reports to a thread of ours, which
-// answers the poll command as a unit would.
+// USB-IO2 units and other HID devices emulated for programs that run inside
+// the test VM, over /dev/uhid or as USB gadgets. The kernel sees a HID
+// device, gives it a hidraw node, and hands its output reports to a thread
+// of ours, which answers the poll command as a unit would.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "port_levels.h"
+#include "unit_answers.h"
+#include "unit_spec.h"
 
 namespace vmunit {
 
-constexpr std::uint16_t kUnitVendorId = 0x1352;
-constexpr std::uint16_t kUnitProductId = 0x0120;
-constexpr std::uint16_t kUnitProductIdAlt = 0x0121;
-
-// A vendor-page application collection with 64 bytes of input and 64 of
-// output and no report ID, as a unit declares.
-std::vector<std::uint8_t> UnitDescriptor();
-
-enum class Unplug {
-  kNever,
-  kInsteadOfAnswer,  // the exchange's read fails (EIO)
-  kAfterAnswer,      // the next exchange's write fails (ENODEV)
-};
-
-struct UnitSpec {
-  std::uint16_t vendorId = kUnitVendorId;
-  std::uint16_t productId = kUnitProductId;
-  std::vector<std::uint8_t> descriptor = UnitDescriptor();
-  // Report ID the answers carry in front; 0 sends them unnumbered.
-  std::uint8_t inputReportId = 0;
-  // Levels at the first exchange; then the first port rotates left by one
-  // bit and the second counts up by one with every exchange.
-  std::uint8_t ports[2] = {0x01, 0x00};
-  // Reports with another echo byte sent before each answer.
-  std::uint32_t staleReports = 0;
-  Unplug unplug = Unplug::kNever;
-  std::uint32_t unplugAtExchange = 0;  // 1-based
+// The way one device's reports travel, uhid or a gadget's /dev/hidgN.
+class ReportLink {
+ public:
+  virtual ~ReportLink() = default;
+  // Makes the device, named by uniq (the USB serial number of a gadget).
+  virtual bool Create(const UnitSpec& spec, const std::string& uniq, std::string& error) = 0;
+  // The file to wait on for output reports.
+  virtual int Fd() const = 0;
+  // Reads what came: false at the end; an output report's payload, or
+  // nothing for anything else.
+  virtual bool ReadOutput(std::vector<std::uint8_t>& payload) = 0;
+  // False when the report cannot be sent or stop became readable meanwhile.
+  virtual bool SendInput(const std::vector<std::uint8_t>& report, int stop) = 0;
+  // The device goes, as when it is unplugged; its files stay open.
+  virtual void Remove() = 0;
 };
 
 // One emulated device, present from Plug until Unplug or destruction.
@@ -59,22 +48,18 @@ class EmulatedUnit {
   // /dev/hidrawN of the plugged device.
   const std::string& NodePath() const { return nodePath_; }
   // Poll commands answered so far.
-  std::uint32_t Exchanges() const { return exchanges_; }
+  std::uint32_t Exchanges() const { return answers_.Exchanges(); }
 
  private:
   void Serve();
-  bool Answer(const std::uint8_t* report, std::size_t length);
-  bool SendInput(const std::vector<std::uint8_t>& report);
-  void Destroy();
 
   UnitSpec spec_;
+  UnitAnswers answers_;
   std::string uniq_;
+  std::unique_ptr<ReportLink> link_;
   std::string nodePath_;
-  int uhid_ = -1;
   int stop_ = -1;
   std::thread server_;
-  std::atomic<std::uint32_t> exchanges_{0};
-  bool destroyed_ = false;
 };
 
 // Makes a device with this descriptor only to see whether the kernel's HID

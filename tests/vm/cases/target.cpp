@@ -1,0 +1,178 @@
+#include "target.h"
+
+#include <iconv.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <thread>
+
+#include "guest_case.h"
+
+namespace vmcases {
+namespace {
+
+constexpr char kWineDebug[] = "WINEDEBUG=-all";
+// No add-on installers, no menu entries.
+constexpr char kWineOverrides[] = "WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d";
+
+std::string ToCodePage932(const std::string& utf8) {
+  const iconv_t convert = iconv_open("CP932", "UTF-8");
+  if (convert == reinterpret_cast<iconv_t>(-1)) return "(no conversion to CP932)";
+  std::string in = utf8;
+  std::string out(in.size() * 2 + 4, '\0');
+  char* from = in.data();
+  char* to = out.data();
+  std::size_t fromLeft = in.size();
+  std::size_t toLeft = out.size();
+  const bool done = iconv(convert, &from, &fromLeft, &to, &toLeft) != static_cast<std::size_t>(-1);
+  iconv_close(convert);
+  if (!done) return "(" + utf8 + " has no CP932 form)";
+  out.resize(out.size() - toLeft);
+  return out;
+}
+
+std::string WithCrLf(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+std::string NewLayer() {
+  static std::atomic<unsigned> next{0};
+  return "/tmp/wine-session-" + std::to_string(next++);
+}
+
+}  // namespace
+
+std::string Target::Name() const {
+  return Windows() ? program + " under " + wine : program;
+}
+
+std::string Expected(const Target& target, const std::vector<std::string>& texts,
+                     const std::string& locale) {
+  std::string bytes;
+  for (const std::string& text : texts) {
+    if (!target.Windows()) {
+      bytes += text;
+    } else if (locale.rfind("ja_JP", 0) == 0) {
+      bytes += WithCrLf(ToCodePage932(text));
+    } else {
+      std::size_t end = 0;
+      while (end < text.size() && static_cast<unsigned char>(text[end]) < 0x80) ++end;
+      bytes += WithCrLf(text.substr(0, end));
+    }
+  }
+  return bytes;
+}
+
+Session::Session(const Target& target, Outcome& outcome) : target_(target), outcome_(outcome) {
+  if (!target_.Windows()) {
+    ready_ = true;
+    return;
+  }
+  layer_ = NewLayer();
+  prefix_ = layer_ + "/prefix";
+  const std::string upper = layer_ + "/upper";
+  const std::string work = layer_ + "/work";
+  for (const std::string& folder : {layer_, prefix_, upper, work}) mkdir(folder.c_str(), 0755);
+  const std::string layers = "lowerdir=" + target_.prefix + ",upperdir=" + upper + ",workdir=" + work;
+  if (mount("overlay", prefix_.c_str(), "overlay", 0, layers.c_str()) != 0) {
+    outcome_.Expect(false, "overlay over " + target_.prefix + ": " + std::strerror(errno));
+    prefix_.clear();
+    return;
+  }
+  // A server that stays until the session ends, and Wine's own processes,
+  // started apart from the runs: started by a run, they would hold its
+  // output open, and their first-start messages would land in its stream.
+  RunOptions options;
+  options.environment = WineEnvironment("C.UTF-8");
+  options.discardOutput = true;
+  const RunResult server = RunProgram({"/usr/bin/wineserver", "--persistent"}, options);
+  const RunResult started = RunProgram({target_.wine, "cmd", "/c", "exit"}, options);
+  ready_ = server.exitCode == 0 && started.exitCode == 0;
+  outcome_.Expect(ready_, "Wine did not start: wineserver " + Describe(server) + "\nwine " +
+                              Describe(started));
+}
+
+Session::~Session() {
+  if (prefix_.empty()) return;
+  RunOptions options;
+  options.environment = WineEnvironment("C.UTF-8");
+  options.discardOutput = true;
+  RunProgram({"/usr/bin/wineserver", "--kill"}, options);
+  RunProgram({"/usr/bin/wineserver", "--wait"}, options);
+  if (umount(prefix_.c_str()) != 0) {
+    outcome_.Expect(false, "unmounting " + prefix_ + ": " + std::strerror(errno));
+  }
+}
+
+std::vector<std::string> Session::WineEnvironment(const std::string& locale) const {
+  return {"LANG=" + locale, "HOME=/tmp", "PATH=/usr/bin:/bin", "WINEPREFIX=" + prefix_,
+          kWineDebug, kWineOverrides};
+}
+
+RunResult Session::Run(const std::vector<std::string>& arguments, const std::string& locale) const {
+  std::vector<std::string> command;
+  RunOptions options;
+  if (target_.Windows()) {
+    command = {target_.wine, target_.program};
+    options.environment = WineEnvironment(locale);
+  } else {
+    command = {target_.program};
+    options.environment = {"LANG=" + locale};
+  }
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return RunProgram(command, options);
+}
+
+void Session::ExpectRun(const std::vector<std::string>& arguments,
+                        const std::vector<std::string>& texts, int exitCode,
+                        const std::string& locale) {
+  if (!ready_) return;
+  const RunResult result = Run(arguments, locale);
+  const std::string out = Expected(target_, texts, locale);
+  std::string call = target_.Name();
+  for (const std::string& argument : arguments) call += " " + argument;
+  outcome_.Expect(result.out == out && result.exitCode == exitCode && result.err.empty(),
+                  call + " under " + locale + ": expected exit " + std::to_string(exitCode) +
+                      ", output:\n" + out + "got " + Describe(result));
+}
+
+void Session::ExpectCtrlC(const std::vector<std::string>& arguments,
+                          const std::function<void()>& press, long lines,
+                          const std::vector<std::string>& wholeRun) {
+  if (!ready_) return;
+  const std::string locale = "ja_JP.UTF-8";
+  const std::string trigger = layer_ + "/press-ctrl-c";
+  std::vector<std::string> command{target_.wine, target_.ctrlCLauncher, "Z:" + trigger,
+                                   target_.program};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  RunOptions options;
+  options.environment = WineEnvironment(locale);
+  std::thread presser([&press, &trigger] {
+    press();
+    std::ofstream(trigger).put('\n');
+  });
+  const RunResult result = RunProgram(command, options);
+  presser.join();
+  const std::string whole = Expected(target_, wholeRun, locale);
+  long written = 0;
+  for (const char c : result.out) written += c == '\n';
+  const bool part = result.out.size() < whole.size() && whole.compare(0, result.out.size(), result.out) == 0 &&
+                    !result.out.empty() && result.out.back() == '\n' && written >= lines;
+  std::string call = target_.Name() + " with Ctrl-C:";
+  for (const std::string& argument : arguments) call += " " + argument;
+  outcome_.Expect(part && result.exitCode == 0 && result.err == "exit code 0xc000013a\r\n",
+                  call + ": expected whole lines of the run, then the exit code of a Ctrl-C; got " +
+                      Describe(result));
+}
+
+}  // namespace vmcases

@@ -1,0 +1,73 @@
+// The program under test: the Linux portpoll, run as it is, or a Windows
+// portpoll.exe, run by Wine. A session holds what one case's runs share;
+// under Wine that is a fresh prefix and a wineserver that has seen the
+// case's units, which must all be plugged before it starts.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "portpoll_run.h"
+
+namespace vmcases {
+
+struct Target {
+  std::string program;  // portpoll or portpoll.exe
+  // Wine only: the loader for the executable's architecture, and the prefix
+  // made on the host, which each session overlays with a fresh tmpfs layer.
+  std::string wine;
+  std::string prefix;
+  // Windows only: runs the program and presses Ctrl-C on its console.
+  std::string ctrlCLauncher;
+
+  bool Windows() const { return !wine.empty(); }
+  std::string Name() const;
+};
+
+class Outcome;
+
+class Session {
+ public:
+  // Starts Wine for a Windows target; notes why when it cannot.
+  Session(const Target& target, Outcome& outcome);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  bool Ready() const { return ready_; }
+
+  // Runs the program and notes a difference from the texts (UTF-8, each with
+  // its line break), as the program writes them in that locale, the exit
+  // code, or a word on its error stream.
+  void ExpectRun(const std::vector<std::string>& arguments, const std::vector<std::string>& texts,
+                 int exitCode, const std::string& locale = "ja_JP.UTF-8");
+
+  // Windows only: runs the program under the Ctrl-C launcher, which presses
+  // Ctrl-C once press() has returned, and notes a difference from an
+  // interrupted run: a part of the whole run's texts that ends with a whole
+  // line and has at least that many lines, the exit code of a Ctrl-C, and
+  // nothing on the error stream.
+  void ExpectCtrlC(const std::vector<std::string>& arguments, const std::function<void()>& press,
+                   long lines,
+                   const std::vector<std::string>& wholeRun);
+
+ private:
+  RunResult Run(const std::vector<std::string>& arguments, const std::string& locale) const;
+  std::vector<std::string> WineEnvironment(const std::string& locale) const;
+
+  const Target& target_;
+  Outcome& outcome_;
+  std::string layer_;   // the session's own tmpfs layer over the prefix
+  std::string prefix_;  // the prefix as Wine sees it; empty without one
+  bool ready_ = false;
+};
+
+// The bytes a program writes for these texts: UTF-8 with LF on Linux; on
+// Windows CRLF, in code page 932 under ja_JP and, where the locale's code
+// page has no Japanese, each text up to its first Japanese character.
+std::string Expected(const Target& target, const std::vector<std::string>& texts,
+                     const std::string& locale);
+
+}  // namespace vmcases
