@@ -174,7 +174,8 @@ def spread(values):
     return ordered[len(ordered) // 2], ordered[quarter], ordered[len(ordered) - 1 - quarter]
 
 
-def vm_rows(build, kernel, exchanges, rounds, traced):
+def run_vm_bench(build, kernel, exchanges, rounds, traced, transport):
+    """What the VM's guest program said, by key; or the reason it was skipped."""
     # The VM sees this machine's root: the programs run where they are.
     build = os.path.abspath(build)
     guest = os.path.join(build, "bench")
@@ -186,8 +187,9 @@ def vm_rows(build, kernel, exchanges, rounds, traced):
         "--hidapi", os.path.join(guest, "hidapi_poller"),
         "--bare", os.path.join(guest, "bare_loop"),
         "--strace", shutil.which("strace") or "/usr/bin/strace",
-        "--exchanges", str(exchanges), "--rounds", str(rounds), "--traced", str(traced)]
-    log = os.path.join(build, "vm-bench.log")
+        "--exchanges", str(exchanges), "--rounds", str(rounds), "--traced", str(traced),
+        "--transport", transport]
+    log = os.path.join(build, f"vm-bench-{transport}.log")
     with open(log, "w") as console:
         done = subprocess.run(command, stdout=console, stderr=subprocess.STDOUT)
     said = {}
@@ -196,10 +198,17 @@ def vm_rows(build, kernel, exchanges, rounds, traced):
             words = line.split()
             said[" ".join(words[1:3])] = words[3:]
         elif line.startswith("run-vm: skipped: "):
-            return [("VM comparison", "not run: " + line[len("run-vm: skipped: "):].strip(),
-                     "portpoll at 0.97 of the bare loop or more")]
+            return None, line[len("run-vm: skipped: "):].strip()
     if done.returncode != 0 or "rate portpoll" not in said:
-        fail(f"the VM comparison failed ({done.returncode}); see {log}")
+        fail(f"the VM comparison on {transport} failed ({done.returncode}); see {log}")
+    return said, None
+
+
+def vm_rows(build, kernel, exchanges, rounds, traced):
+    said, skipped = run_vm_bench(build, kernel, exchanges, rounds, traced, "uhid")
+    if skipped:
+        return [("VM comparison", "not run: " + skipped,
+                 "portpoll at 0.97 of the bare loop or more")]
 
     rows = []
     for name, what in VM_PROGRAMS:
@@ -234,6 +243,41 @@ def vm_rows(build, kernel, exchanges, rounds, traced):
     return rows
 
 
+def interval_ms(text):
+    """An endpoint interval as sysfs writes it ("1ms", "125us"), in ms."""
+    if text.endswith("us"):
+        return float(text[:-2]) / 1000
+    return float(text[:-2]) if text.endswith("ms") else None
+
+
+def usb_rows(build, kernel, exchanges, rounds):
+    """The same comparison on a unit on the kernel's USB stack: a HID gadget
+    on dummy_hcd, driven by usbhid with interrupt transfers."""
+    said, skipped = run_vm_bench(build, kernel, exchanges, rounds, 50, "usb")
+    if skipped:
+        return [("VM comparison on a USB unit", "not run: " + skipped, "figure")]
+    endpoints = said.get("interval usb", [])
+    intervals = [interval_ms(v) for v in endpoints[1::2]]
+    # On a real bus: one output and one input transfer per interval, both in
+    # the same one. dummy_hcd need not hold to it, so rates may go above.
+    slowest = max((i for i in intervals if i), default=None)
+    floor = 1000 / slowest if slowest else None
+    shown = " ".join(endpoints) or "unknown"
+    rows = []
+    for name, what in VM_PROGRAMS[:3]:
+        middle, low, high = spread(per_round(said, f"rate {name}"))
+        share = f"; {middle / floor:.2f} times the interval's rate" if floor else ""
+        rows.append((f"VM, one USB gadget unit ({shown}), {rounds} rounds of {exchanges} "
+                     f"exchanges: exchanges per second, {what}",
+                     f"{middle:,.0f} (middle half {low:,.0f} to {high:,.0f}){share}",
+                     f"figure; one exchange per interval: {floor:,.0f}" if floor else "figure"))
+    for other, what in (("hidapi", "hidapi poller"), ("bare", "bare loop")):
+        middle, low, high = spread(per_round(said, f"ratio {other}"))
+        rows.append((f"VM, USB gadget unit: portpoll / {what}, median of the ratios within a "
+                     "round", f"{middle:.3f} (middle half {low:.3f} to {high:.3f})", "figure"))
+    return rows
+
+
 # --- the table ----------------------------------------------------------------
 
 def print_table(rows):
@@ -257,11 +301,13 @@ def main():
     if options.smoke:
         runs = run_benchmarks(bench, 0.01, 1, log)
         rows = (in_process_rows(runs) + whole_process_rows(sim, 2000, 1) +
-                vm_rows(options.build, options.kernel, 500, 1, 200))
+                vm_rows(options.build, options.kernel, 500, 1, 200) +
+                usb_rows(options.build, options.kernel, 100, 1))
     else:
         runs = run_benchmarks(bench, 0.5, 3, log)
         rows = (in_process_rows(runs) + whole_process_rows(sim, 100000, 5) +
-                vm_rows(options.build, options.kernel, 2000, 31, 2000))
+                vm_rows(options.build, options.kernel, 2000, 31, 2000) +
+                usb_rows(options.build, options.kernel, 500, 11))
     print_table(rows)
 
 

@@ -10,6 +10,7 @@
 // time, taken off the same way. The bare loop runs twice: as it is, and
 // writing a reading line per exchange converted as wide text, the way
 // portpoll once wrote it, which tells what that conversion costs here.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -40,6 +41,7 @@ struct Options {
   int rounds = 15;
   // Fewer exchanges suffice under strace: the calls per exchange are fixed.
   long traced = 2000;
+  vmunit::Transport transport = vmunit::Transport::kUhid;
 };
 
 // The pollers and the unit's thread all run on this CPU: where the scheduler
@@ -186,6 +188,28 @@ std::string Summary(const std::vector<double>& values) {
   return text.str();
 }
 
+// A USB unit's interrupt endpoints and the interval that the kernel polls
+// each at, as its USB interface in sysfs says: "interval ep_01 1ms ep_81 1ms".
+void SayEndpointIntervals(const std::string& node) {
+  const std::string interface =
+      "/sys/class/hidraw/" + node.substr(node.rfind('/') + 1) + "/device/..";
+  std::vector<std::string> endpoints;
+  if (DIR* folder = opendir(interface.c_str())) {
+    while (const dirent* entry = readdir(folder)) {
+      if (std::string(entry->d_name).rfind("ep_", 0) == 0) endpoints.push_back(entry->d_name);
+    }
+    closedir(folder);
+  }
+  std::sort(endpoints.begin(), endpoints.end());
+  std::string text;
+  for (const std::string& endpoint : endpoints) {
+    std::ifstream interval(interface + "/" + endpoint + "/interval");
+    std::string value;
+    if (std::getline(interval, value)) text += " " + endpoint + " " + value;
+  }
+  Say("interval usb", text.empty() ? "unknown" : text.substr(1));
+}
+
 bool ReadOptions(int argc, char** argv, Options& o) {
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string key = argv[i];
@@ -197,6 +221,9 @@ bool ReadOptions(int argc, char** argv, Options& o) {
     else if (key == "--exchanges") o.exchanges = std::atol(value.c_str());
     else if (key == "--rounds") o.rounds = std::atoi(value.c_str());
     else if (key == "--traced") o.traced = std::atol(value.c_str());
+    else if (key == "--transport" && (value == "uhid" || value == "usb")) {
+      o.transport = value == "usb" ? vmunit::Transport::kUsbGadget : vmunit::Transport::kUhid;
+    }
     else return false;
   }
   return !o.portpoll.empty() && !o.hidapi.empty() && !o.bare.empty() &&
@@ -209,18 +236,22 @@ int main(int argc, char** argv) {
   Options o;
   if (!ReadOptions(argc, argv, o)) {
     std::printf("usage: %s --portpoll P --hidapi P --bare P --strace P "
-                "[--exchanges N] [--rounds N] [--traced N]\n", argv[0]);
+                "[--exchanges N] [--rounds N] [--traced N] [--transport uhid|usb]\n",
+                argv[0]);
     return 2;
   }
   // Before the unit's thread starts: it and every poller inherit the CPU.
   StayOnOneCpu();
-  vmunit::EmulatedUnit unit{vmunit::UnitSpec{}};
+  vmunit::UnitSpec spec;
+  spec.transport = o.transport;
+  vmunit::EmulatedUnit unit{spec};
   std::string error;
   if (!unit.Plug(error)) {
     Say("error", error);
     return 1;
   }
   const std::string& node = unit.NodePath();
+  if (o.transport == vmunit::Transport::kUsbGadget) SayEndpointIntervals(node);
   const std::vector<Poller> pollers = {
       {"portpoll", PortpollCommand}, {"hidapi", HidapiCommand}, {"bare", BareCommand},
       {"bare+lines", BareLinesCommand}};
