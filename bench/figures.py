@@ -174,7 +174,7 @@ def spread(values):
     return ordered[len(ordered) // 2], ordered[quarter], ordered[len(ordered) - 1 - quarter]
 
 
-def run_vm_bench(build, kernel, exchanges, rounds, traced, transport):
+def run_vm_bench(build, kernel, exchanges, rounds, traced, transport, others=0):
     """What the VM's guest program said, by key; or the reason it was skipped."""
     # The VM sees this machine's root: the programs run where they are.
     build = os.path.abspath(build)
@@ -188,7 +188,7 @@ def run_vm_bench(build, kernel, exchanges, rounds, traced, transport):
         "--bare", os.path.join(guest, "bare_loop"),
         "--strace", shutil.which("strace") or "/usr/bin/strace",
         "--exchanges", str(exchanges), "--rounds", str(rounds), "--traced", str(traced),
-        "--transport", transport]
+        "--transport", transport, "--others", str(others)]
     log = os.path.join(build, f"vm-bench-{transport}.log")
     with open(log, "w") as console:
         done = subprocess.run(command, stdout=console, stderr=subprocess.STDOUT)
@@ -205,7 +205,8 @@ def run_vm_bench(build, kernel, exchanges, rounds, traced, transport):
 
 
 def vm_rows(build, kernel, exchanges, rounds, traced):
-    said, skipped = run_vm_bench(build, kernel, exchanges, rounds, traced, "uhid")
+    # hidraw has 64 nodes: the unit and 63 others.
+    said, skipped = run_vm_bench(build, kernel, exchanges, rounds, traced, "uhid", others=63)
     if skipped:
         return [("VM comparison", "not run: " + skipped,
                  "portpoll at 0.97 of the bare loop or more")]
@@ -235,6 +236,11 @@ def vm_rows(build, kernel, exchanges, rounds, traced):
     rows.append(("VM: CPU time per exchange, portpoll / hidapi poller, median of the ratios "
                  "within a round", f"{middle:.3f} (middle half {low:.3f} to {high:.3f})",
                  judged("at most 1", middle <= 1)))
+    alone, beside, others = (float(v) for v in said["discovery seconds"])
+    rows.append((f"VM: portpoll /c0 (discovery, open, close) on the hidraw host, the unit alone "
+                 f"/ with {others:.0f} other uhid devices: time per other device",
+                 f"{duration(alone * 1e9)} / {duration(beside * 1e9)}: "
+                 f"{duration((beside - alone) / others * 1e9)} each", "figure"))
     for name, what in VM_PROGRAMS:
         total, *calls = said[f"syscalls {name}"]
         rows.append((f"VM: system calls per exchange (strace -c, {traced} exchanges), {what}",

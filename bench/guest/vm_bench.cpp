@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,6 +43,9 @@ struct Options {
   // Fewer exchanges suffice under strace: the calls per exchange are fixed.
   long traced = 2000;
   vmunit::Transport transport = vmunit::Transport::kUhid;
+  // HID devices of another vendor plugged beside the unit for the time of
+  // portpoll's discovery; 0: none.
+  int others = 0;
 };
 
 // The pollers and the unit's thread all run on this CPU: where the scheduler
@@ -210,6 +214,38 @@ void SayEndpointIntervals(const std::string& node) {
   Say("interval usb", text.empty() ? "unknown" : text.substr(1));
 }
 
+// Seconds of portpoll's runs of 0 cycles (discovery, open, close): the
+// median of a few.
+double DiscoverySeconds(const Options& o, vmunit::EmulatedUnit& unit) {
+  std::vector<double> seconds;
+  for (int run = 0; run < 11; ++run) {
+    seconds.push_back(TimedRun(PortpollCommand(o, "", 0), 0, unit).seconds);
+  }
+  std::sort(seconds.begin(), seconds.end());
+  return seconds[seconds.size() / 2];
+}
+
+// portpoll's run of 0 cycles with the unit alone, then with o.others HID
+// devices of another vendor beside it: "discovery seconds ALONE WITH N".
+void ReportDiscovery(const Options& o, vmunit::EmulatedUnit& unit) {
+  const double alone = DiscoverySeconds(o, unit);
+  std::vector<std::unique_ptr<vmunit::EmulatedUnit>> others;
+  for (int i = 0; i < o.others; ++i) {
+    vmunit::UnitSpec spec;
+    spec.vendorId = 0x1234;
+    spec.productId = 0x5678;
+    others.push_back(std::make_unique<vmunit::EmulatedUnit>(spec));
+    std::string error;
+    if (!others.back()->Plug(error)) {
+      Say("error", "another device: " + error);
+      std::exit(1);
+    }
+  }
+  const double with = DiscoverySeconds(o, unit);
+  Say("discovery seconds", std::to_string(alone) + " " + std::to_string(with) + " " +
+                               std::to_string(o.others));
+}
+
 bool ReadOptions(int argc, char** argv, Options& o) {
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string key = argv[i];
@@ -221,6 +257,7 @@ bool ReadOptions(int argc, char** argv, Options& o) {
     else if (key == "--exchanges") o.exchanges = std::atol(value.c_str());
     else if (key == "--rounds") o.rounds = std::atoi(value.c_str());
     else if (key == "--traced") o.traced = std::atol(value.c_str());
+    else if (key == "--others") o.others = std::atoi(value.c_str());
     else if (key == "--transport" && (value == "uhid" || value == "usb")) {
       o.transport = value == "usb" ? vmunit::Transport::kUsbGadget : vmunit::Transport::kUhid;
     }
@@ -236,7 +273,8 @@ int main(int argc, char** argv) {
   Options o;
   if (!ReadOptions(argc, argv, o)) {
     std::printf("usage: %s --portpoll P --hidapi P --bare P --strace P "
-                "[--exchanges N] [--rounds N] [--traced N] [--transport uhid|usb]\n",
+                "[--exchanges N] [--rounds N] [--traced N] [--transport uhid|usb] "
+                "[--others N]\n",
                 argv[0]);
     return 2;
   }
@@ -287,6 +325,7 @@ int main(int argc, char** argv) {
     Say(std::string("ratio ") + other, Summary(ratios));
   }
   for (const Poller& poller : pollers) ReportSyscalls(poller, o, node, unit);
+  if (o.others > 0) ReportDiscovery(o, unit);
   Say("exchanges", std::to_string(o.exchanges) + " rounds " + std::to_string(o.rounds) +
                        " traced " + std::to_string(o.traced));
   return 0;
