@@ -198,11 +198,15 @@ void SayEndpointIntervals(const std::string& node) {
   const std::string interface =
       "/sys/class/hidraw/" + node.substr(node.rfind('/') + 1) + "/device/..";
   std::vector<std::string> endpoints;
-  if (DIR* folder = opendir(interface.c_str())) {
-    while (const dirent* entry = readdir(folder)) {
-      if (std::string(entry->d_name).rfind("ep_", 0) == 0) endpoints.push_back(entry->d_name);
+  // The interface's endpoint folders may come a moment after the node.
+  for (int wait = 0; endpoints.empty() && wait < 100; ++wait) {
+    if (DIR* folder = opendir(interface.c_str())) {
+      while (const dirent* entry = readdir(folder)) {
+        if (std::string(entry->d_name).rfind("ep_", 0) == 0) endpoints.push_back(entry->d_name);
+      }
+      closedir(folder);
     }
-    closedir(folder);
+    if (endpoints.empty()) usleep(10000);
   }
   std::sort(endpoints.begin(), endpoints.end());
   std::string text;
