@@ -45,9 +45,11 @@ std::string WithCrLf(const std::string& text) {
   return out;
 }
 
+// In /run, a tmpfs: an overlay cannot take its upper layer from the
+// overlay that /tmp is.
 std::string NewLayer() {
   static std::atomic<unsigned> next{0};
-  return "/tmp/wine-session-" + std::to_string(next++);
+  return "/run/wine-session-" + std::to_string(next++);
 }
 
 }  // namespace

@@ -101,21 +101,46 @@ bool Mount9p(const std::string& tag, const std::string& target, unsigned long fl
   return false;
 }
 
-// The host's root with the shares over it, and the kernel's file systems.
+// A share's mount point, which a file system mounted over the root may lack.
+void MakeFolders(const std::string& path) {
+  for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
+       slash = path.find('/', slash + 1)) {
+    mkdir(path.substr(0, slash).c_str(), 0755);
+  }
+  mkdir(path.c_str(), 0755);
+}
+
+// /tmp writable over the host's own, so that a checkout there stays in view.
+bool MountWritableTmp() {
+  const std::string layer = "/vm/tmp-layer";
+  if (!Mount("tmpfs", layer, "tmpfs", 0, "mode=0755")) return false;
+  mkdir((layer + "/upper").c_str(), 01777);
+  chmod((layer + "/upper").c_str(), 01777);
+  mkdir((layer + "/work").c_str(), 0700);
+  const std::string layers = "lowerdir=" + std::string(kRoot) + "/tmp,upperdir=" + layer +
+                             "/upper,workdir=" + layer + "/work";
+  return Mount("overlay", std::string(kRoot) + "/tmp", "overlay", 0, layers.c_str());
+}
+
+// The host's root, the kernel's file systems inside it, and the shares over
+// both, so that no later mount hides a share.
 bool MountRoot() {
   if (!Mount9p("root", kRoot, MS_RDONLY)) return false;
+  const std::string root = kRoot;
+  const bool mounted =
+      Mount("proc", root + "/proc", "proc") && Mount("sysfs", root + "/sys", "sysfs") &&
+      Mount("configfs", root + "/sys/kernel/config", "configfs") &&
+      Mount("devtmpfs", root + "/dev", "devtmpfs") &&
+      Mount("devpts", root + "/dev/pts", "devpts") &&
+      Mount("tmpfs", root + "/dev/shm", "tmpfs", 0, "mode=1777") &&
+      MountWritableTmp() && Mount("tmpfs", root + "/run", "tmpfs", 0, "mode=0755");
+  if (!mounted) return false;
   const std::vector<std::string> shares = Lines(kShareList);
   for (std::size_t i = 0; i < shares.size(); ++i) {
-    if (!Mount9p("share" + std::to_string(i), kRoot + shares[i], 0)) return false;
+    MakeFolders(root + shares[i]);
+    if (!Mount9p("share" + std::to_string(i), root + shares[i], 0)) return false;
   }
-  const std::string root = kRoot;
-  return Mount("proc", root + "/proc", "proc") && Mount("sysfs", root + "/sys", "sysfs") &&
-         Mount("configfs", root + "/sys/kernel/config", "configfs") &&
-         Mount("devtmpfs", root + "/dev", "devtmpfs") &&
-         Mount("devpts", root + "/dev/pts", "devpts") &&
-         Mount("tmpfs", root + "/dev/shm", "tmpfs", 0, "mode=1777") &&
-         Mount("tmpfs", root + "/tmp", "tmpfs", 0, "mode=1777") &&
-         Mount("tmpfs", root + "/run", "tmpfs", 0, "mode=0755");
+  return true;
 }
 
 // The exit code of the command, or 128 and the signal that ended it.
