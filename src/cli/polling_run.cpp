@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 
 #include "device_link.h"
 #include "device_path_list.h"
@@ -54,6 +55,8 @@ void Poll(const RunSettings& settings, DevicePathList& list,
         EndRun(kExitCommunication);
       }
       line.Write(cycle, slot, reply[1], reply[2]);
+      // Polling on when the output takes nothing would only lose the lines.
+      if (std::ferror(stdout)) EndRun(kExitOutputFailed);
     }
     // Alertable, so that an interrupt ends the pause.
     if (settings.intervalMs > 0) SleepEx(static_cast<DWORD>(settings.intervalMs), TRUE);

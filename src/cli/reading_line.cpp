@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cwchar>
 
-#include "run_end.h"
 #include "text_output.h"
 
 namespace portpoll {
@@ -75,7 +74,7 @@ void ReadingLine::Write(std::int32_t cycle, std::int32_t slot, std::uint8_t firs
   *--start = ',';
   start = PutDecimal(start, cycle);
   const std::size_t length = static_cast<std::size_t>(end - start);
-  if (std::fwrite(start, 1, length, stdout) != length) EndRun(kExitOutputFailed);
+  std::fwrite(start, 1, length, stdout);
 }
 
 }  // namespace portpoll

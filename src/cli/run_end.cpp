@@ -10,7 +10,8 @@ namespace portpoll {
 void EndRun(int exitCode) {
   if (Interrupted()) EndInterrupted();
   const bool written = std::fflush(stdout) == 0 && !std::ferror(stdout);
-  std::exit(written ? exitCode : kExitOutputFailed);
+  // A failure of the run keeps its own code; only success turns into 3.
+  std::exit(written || exitCode != 0 ? exitCode : kExitOutputFailed);
 }
 
 }  // namespace portpoll

@@ -8,8 +8,8 @@ namespace portpoll {
 constexpr int kExitOutputFailed = 3;
 
 // Ends the process with exitCode, after the buffered texts have gone out;
-// as interrupted when an interrupt came, and with kExitOutputFailed when
-// standard output could not take every text.
+// as interrupted when an interrupt came, and with kExitOutputFailed instead
+// of 0 when standard output could not take every text.
 [[noreturn]] void EndRun(int exitCode);
 
 }  // namespace portpoll

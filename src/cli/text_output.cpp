@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <cwchar>
 
-#include "run_end.h"
-
 namespace portpoll {
 namespace {
 
@@ -35,7 +33,7 @@ bool WriteText(const wchar_t* format, ...) {
     }
     used += size;
   }
-  if (std::fwrite(bytes, 1, used, stdout) != used) EndRun(kExitOutputFailed);
+  std::fwrite(bytes, 1, used, stdout);
   return complete;
 }
 
