@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -113,8 +114,11 @@ DWORD QueueUserAPC(PAPCFUNC function, HANDLE thread, ULONG_PTR data) {
 
 HANDLE GetCurrentThread() { return standin::kCurrentThread; }
 
+// The coarse clock, of the tick's resolution as on Windows, is read without
+// a system call on any clock source.
 DWORD GetTickCount() {
-  return static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                standin::Clock::now().time_since_epoch())
-                                .count());
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return static_cast<DWORD>(static_cast<std::uint64_t>(now.tv_sec) * 1000u +
+                            static_cast<std::uint64_t>(now.tv_nsec) / 1000000u);
 }
