@@ -235,10 +235,10 @@ void ReportDiscovery(const Options& o, vmunit::EmulatedUnit& unit) {
   const double alone = DiscoverySeconds(o, unit);
   std::vector<std::unique_ptr<vmunit::EmulatedUnit>> others;
   for (int i = 0; i < o.others; ++i) {
-    vmunit::UnitSpec spec;
-    spec.vendorId = 0x1234;
-    spec.productId = 0x5678;
-    others.push_back(std::make_unique<vmunit::EmulatedUnit>(spec));
+    vmunit::UnitSpec config;
+    config.vendorId = 0x1234;
+    config.productId = 0x5678;
+    others.push_back(std::make_unique<vmunit::EmulatedUnit>(config));
     std::string error;
     if (!others.back()->Plug(error)) {
       Say("error", "another device: " + error);
@@ -284,9 +284,9 @@ int main(int argc, char** argv) {
   }
   // Before the unit's thread starts: it and every poller inherit the CPU.
   StayOnOneCpu();
-  vmunit::UnitSpec spec;
-  spec.transport = o.transport;
-  vmunit::EmulatedUnit unit{spec};
+  vmunit::UnitSpec config;
+  config.transport = o.transport;
+  vmunit::EmulatedUnit unit{config};
   std::string error;
   if (!unit.Plug(error)) {
     Say("error", error);

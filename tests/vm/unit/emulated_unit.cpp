@@ -39,10 +39,10 @@ std::vector<std::uint8_t> UnitDescriptor() {
 }
 
 EmulatedUnit::EmulatedUnit(UnitSpec config)
-    : spec_(std::move(config)),
-      answers_(spec_),
+    : config_(std::move(config)),
+      answers_(config_),
       uniq_(NextUniq()),
-      link_(spec_.transport == Transport::kUsbGadget ? MakeGadgetLink() : MakeUhidLink()) {}
+      link_(config_.transport == Transport::kUsbGadget ? MakeGadgetLink() : MakeUhidLink()) {}
 
 EmulatedUnit::~EmulatedUnit() { Unplug(); }
 
@@ -52,7 +52,7 @@ bool EmulatedUnit::Plug(std::string& error) {
     error = ErrnoText("eventfd");
     return false;
   }
-  if (!link_->Create(spec_, uniq_, error)) return false;
+  if (!link_->Create(config_, uniq_, error)) return false;
   server_ = std::thread(&EmulatedUnit::Serve, this);
   nodePath_ = WaitFor([this] { return FindNode(uniq_); });
   if (nodePath_.empty()) error = "no hidraw node appeared for " + uniq_;

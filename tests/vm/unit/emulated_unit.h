@@ -20,7 +20,7 @@ class ReportLink {
  public:
   virtual ~ReportLink() = default;
   // Makes the device, named by uniq (the USB serial number of a gadget).
-  virtual bool Create(const UnitSpec& spec, const std::string& uniq, std::string& error) = 0;
+  virtual bool Create(const UnitSpec& config, const std::string& uniq, std::string& error) = 0;
   // The file to wait on for output reports.
   virtual int Fd() const = 0;
   // Reads what came: false at the end; an output report's payload, or
@@ -53,7 +53,7 @@ class EmulatedUnit {
  private:
   void Serve();
 
-  UnitSpec spec_;
+  UnitSpec config_;
   UnitAnswers answers_;
   std::string uniq_;
   std::unique_ptr<ReportLink> link_;

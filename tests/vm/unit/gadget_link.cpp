@@ -71,15 +71,15 @@ class GadgetLink : public ReportLink {
     rmdir(dir_.c_str());
   }
 
-  bool Create(const UnitSpec& spec, const std::string& uniq, std::string& error) override {
+  bool Create(const UnitSpec& config, const std::string& uniq, std::string& error) override {
     dir_ = std::string(kGadgets) + "/" + uniq;
     const std::string function = dir_ + "/" + kFunction;
-    const std::string descriptor(spec.descriptor.begin(), spec.descriptor.end());
+    const std::string descriptor(config.descriptor.begin(), config.descriptor.end());
     char name[64];
-    std::snprintf(name, sizeof(name), "portpoll-vm %04x:%04x", spec.vendorId, spec.productId);
+    std::snprintf(name, sizeof(name), "portpoll-vm %04x:%04x", config.vendorId, config.productId);
     const bool made =
-        mkdir(dir_.c_str(), 0755) == 0 && WriteFile(dir_ + "/idVendor", Hex(spec.vendorId)) &&
-        WriteFile(dir_ + "/idProduct", Hex(spec.productId)) &&
+        mkdir(dir_.c_str(), 0755) == 0 && WriteFile(dir_ + "/idVendor", Hex(config.vendorId)) &&
+        WriteFile(dir_ + "/idProduct", Hex(config.productId)) &&
         WriteFile(dir_ + "/bcdDevice", "0x0100") && WriteFile(dir_ + "/bcdUSB", "0x0200") &&
         mkdir((dir_ + "/" + kStrings).c_str(), 0755) == 0 &&
         WriteFile(dir_ + "/" + kStrings + "/serialnumber", uniq) &&

@@ -71,8 +71,8 @@ class UhidLink : public ReportLink {
     close(fd_);
   }
 
-  bool Create(const UnitSpec& spec, const std::string& uniq, std::string& error) override {
-    fd_ = CreateDevice(spec.vendorId, spec.productId, spec.descriptor, uniq, error);
+  bool Create(const UnitSpec& config, const std::string& uniq, std::string& error) override {
+    fd_ = CreateDevice(config.vendorId, config.productId, config.descriptor, uniq, error);
     return fd_ >= 0;
   }
 

@@ -17,15 +17,15 @@ bool UnitAnswers::Answer(const std::uint8_t* payload, std::size_t length, Reply&
   if (length < kPayloadSize || payload[0] != kPollCommand) return true;
   const std::uint8_t echo = payload[kPayloadSize - 1];
   const std::uint32_t n = exchanges_;
-  if (spec_.silentFromExchange != 0 && n + 1 >= spec_.silentFromExchange) return true;
-  const bool unplugNow = spec_.unplug != Unplug::kNever && spec_.unplugAtExchange == n + 1;
-  if (unplugNow && spec_.unplug == Unplug::kInsteadOfAnswer) return false;
-  if (spec_.answerDelay.count() > 0) std::this_thread::sleep_for(spec_.answerDelay);
-  for (std::uint32_t i = 0; i < spec_.staleReports; ++i) {
+  if (config_.silentFromExchange != 0 && n + 1 >= config_.silentFromExchange) return true;
+  const bool unplugNow = config_.unplug != Unplug::kNever && config_.unplugAtExchange == n + 1;
+  if (unplugNow && config_.unplug == Unplug::kInsteadOfAnswer) return false;
+  if (config_.answerDelay.count() > 0) std::this_thread::sleep_for(config_.answerDelay);
+  for (std::uint32_t i = 0; i < config_.staleReports; ++i) {
     reply.reports.push_back(Report(kStaleFill, kStaleFill, static_cast<std::uint8_t>(echo + 1 + i)));
   }
   reply.reports.push_back(
-      Report(sim::PortLevel(spec_.ports, 0, n), sim::PortLevel(spec_.ports, 1, n), echo));
+      Report(sim::PortLevel(config_.ports, 0, n), sim::PortLevel(config_.ports, 1, n), echo));
   reply.unplugAfter = unplugNow;
   exchanges_ = n + 1;
   return true;
@@ -38,7 +38,7 @@ std::vector<std::uint8_t> UnitAnswers::Report(std::uint8_t port0, std::uint8_t p
   report[1] = port0;
   report[2] = port1;
   report[kPayloadSize - 1] = echo;
-  if (spec_.inputReportId != 0) report.insert(report.begin(), spec_.inputReportId);
+  if (config_.inputReportId != 0) report.insert(report.begin(), config_.inputReportId);
   return report;
 }
 

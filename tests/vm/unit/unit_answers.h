@@ -15,7 +15,7 @@ constexpr std::size_t kPayloadSize = 64;
 
 class UnitAnswers {
  public:
-  explicit UnitAnswers(const UnitSpec& spec) : spec_(spec) {}
+  explicit UnitAnswers(const UnitSpec& config) : config_(config) {}
 
   struct Reply {
     std::vector<std::vector<std::uint8_t>> reports;  // input reports, in order
@@ -34,7 +34,7 @@ class UnitAnswers {
   std::vector<std::uint8_t> Report(std::uint8_t port0, std::uint8_t port1,
                                    std::uint8_t echo) const;
 
-  const UnitSpec& spec_;
+  const UnitSpec& config_;
   std::atomic<std::uint32_t> exchanges_{0};
 };
 
