@@ -110,9 +110,10 @@ TEST_F(DeviceLinkTest, FailedExchangeLeavesReplyAndLinkAsTheyWere) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(link.Exchange(command, reply));
     const auto waited = std::chrono::steady_clock::now() - start;
-    // The tick count moves in whole milliseconds.
+    // The limit is counted in ticks, which move in steps of a few
+    // milliseconds (up to 16 on Windows), so it may end a step early.
     if (c.timesOut) {
-      EXPECT_GE(waited, std::chrono::milliseconds(kReadTimeoutMs - 2));
+      EXPECT_GE(waited, std::chrono::milliseconds(kReadTimeoutMs - 20));
     }
     EXPECT_TRUE(std::all_of(std::begin(reply), std::end(reply),
                             [](std::uint8_t b) { return b == 0xAA; }));
