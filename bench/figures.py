@@ -158,8 +158,18 @@ def whole_process_rows(sim, cycles, runs):
 
 # --- the VM: portpoll vs hidapi vs a bare loop on one emulated unit ------------
 
-VM_PROGRAMS = (("portpoll", "portpoll"), ("hidapi", "hidapi poller"), ("bare", "bare loop"),
+VM_PROGRAMS = (("portpoll", "portpoll"), ("hidapi", "hidapi poller"),
+               ("hidapi+timeout", "hidapi poller, reads bounded by a second"),
+               ("bare", "bare loop"), ("bare+wait", "bare loop, reads bounded by a second"),
                ("bare+lines", "bare loop writing lines converted as wide text"))
+WINDOWS_PROGRAMS = (("portpoll.exe-x64", "x64 portpoll.exe under Wine"),
+                    ("portpoll.exe-x86", "x86 portpoll.exe under Wine"))
+# What portpoll's rate and CPU time are held to; the bounded readers show
+# what the read time-out costs the others.
+VM_RATIOS = (("hidapi", "hidapi poller", 1.0), ("bare", "bare loop", 0.97),
+             ("hidapi+timeout", "hidapi poller with bounded reads", None),
+             ("bare+wait", "bare loop with bounded reads", None),
+             ("bare+lines", "bare loop writing converted lines", None))
 
 
 def per_round(said, key):
@@ -174,8 +184,9 @@ def spread(values):
     return ordered[len(ordered) // 2], ordered[quarter], ordered[len(ordered) - 1 - quarter]
 
 
-def run_vm_bench(build, kernel, exchanges, rounds, traced, transport, others=0):
-    """What the VM's guest program said, by key; or the reason it was skipped."""
+def run_vm_bench(build, kernel, exchanges, rounds, traced, transport, others=0, windows=()):
+    """What the VM's guest program said, by key; or the reason it was skipped.
+    windows: the guest's options for portpoll.exe under Wine."""
     # The VM sees this machine's root: the programs run where they are.
     build = os.path.abspath(build)
     guest = os.path.join(build, "bench")
@@ -188,7 +199,7 @@ def run_vm_bench(build, kernel, exchanges, rounds, traced, transport, others=0):
         "--bare", os.path.join(guest, "bare_loop"),
         "--strace", shutil.which("strace") or "/usr/bin/strace",
         "--exchanges", str(exchanges), "--rounds", str(rounds), "--traced", str(traced),
-        "--transport", transport, "--others", str(others)]
+        "--transport", transport, "--others", str(others), *windows]
     log = os.path.join(build, f"vm-bench-{transport}.log")
     with open(log, "w") as console:
         done = subprocess.run(command, stdout=console, stderr=subprocess.STDOUT)
@@ -217,9 +228,7 @@ def vm_rows(build, kernel, exchanges, rounds, traced):
         rows.append((f"VM, one emulated unit, {rounds} rounds of {exchanges} exchanges: "
                      f"exchanges per second, {what}",
                      f"{middle:,.0f} (middle half {low:,.0f} to {high:,.0f})", "figure"))
-    for other, what, least in (("hidapi", "hidapi poller", 1.0),
-                               ("bare", "bare loop", 0.97),
-                               ("bare+lines", "bare loop writing converted lines", None)):
+    for other, what, least in VM_RATIOS:
         middle, low, high = spread(per_round(said, f"ratio {other}"))
         target = "figure" if least is None else judged(f"at least {least:g}", middle >= least)
         rows.append((f"VM: portpoll / {what}, median of the ratios within a round",
@@ -230,12 +239,15 @@ def vm_rows(build, kernel, exchanges, rounds, traced):
                      f"{middle:.1f} µs (middle half {low:.1f} to {high:.1f})", "figure"))
     # A round too short for the kernel's account to tell the programs apart
     # counts against portpoll.
-    ratios = [own / other if other > 0 else float("inf")
-              for own, other in zip(per_round(said, "cpu portpoll"), per_round(said, "cpu hidapi"))]
-    middle, low, high = spread(ratios)
-    rows.append(("VM: CPU time per exchange, portpoll / hidapi poller, median of the ratios "
-                 "within a round", f"{middle:.3f} (middle half {low:.3f} to {high:.3f})",
-                 judged("at most 1", middle <= 1)))
+    for other, what, target in (("hidapi", "hidapi poller", True),
+                                ("hidapi+timeout", "hidapi poller with bounded reads", False)):
+        ratios = [own / theirs if theirs > 0 else float("inf")
+                  for own, theirs in zip(per_round(said, "cpu portpoll"),
+                                         per_round(said, f"cpu {other}"))]
+        middle, low, high = spread(ratios)
+        rows.append((f"VM: CPU time per exchange, portpoll / {what}, median of the ratios "
+                     "within a round", f"{middle:.3f} (middle half {low:.3f} to {high:.3f})",
+                     judged("at most 1", middle <= 1) if target else "figure"))
     alone, beside, others = (float(v) for v in said["discovery seconds"])
     rows.append((f"VM: portpoll /c0 (discovery, open, close) on the hidraw host, the unit alone "
                  f"/ with {others:.0f} other uhid devices: time per other device",
@@ -256,10 +268,12 @@ def interval_ms(text):
     return float(text[:-2]) if text.endswith("ms") else None
 
 
-def usb_rows(build, kernel, exchanges, rounds):
+def usb_rows(build, kernel, exchanges, rounds, windows):
     """The same comparison on a unit on the kernel's USB stack: a HID gadget
-    on dummy_hcd, driven by usbhid with interrupt transfers."""
-    said, skipped = run_vm_bench(build, kernel, exchanges, rounds, 50, "usb")
+    on dummy_hcd, driven by usbhid with interrupt transfers; with
+    portpoll.exe under Wine where windows gives it."""
+    options, not_there = windows
+    said, skipped = run_vm_bench(build, kernel, exchanges, rounds, 50, "usb", windows=options)
     if skipped:
         return [("VM comparison on a USB unit", "not run: " + skipped, "figure")]
     endpoints = said.get("interval usb", [])
@@ -270,18 +284,42 @@ def usb_rows(build, kernel, exchanges, rounds):
     floor = 1000 / slowest if slowest else None
     shown = " ".join(endpoints) or "unknown"
     rows = []
-    for name, what in VM_PROGRAMS[:3]:
+    programs = [p for p in VM_PROGRAMS + WINDOWS_PROGRAMS if f"rate {p[0]}" in said]
+    for name, what in programs:
         middle, low, high = spread(per_round(said, f"rate {name}"))
         share = f"; {middle / floor:.2f} times the interval's rate" if floor else ""
         rows.append((f"VM, one USB gadget unit ({shown}), {rounds} rounds of {exchanges} "
                      f"exchanges: exchanges per second, {what}",
                      f"{middle:,.0f} (middle half {low:,.0f} to {high:,.0f}){share}",
                      f"figure; one exchange per interval: {floor:,.0f}" if floor else "figure"))
-    for other, what in (("hidapi", "hidapi poller"), ("bare", "bare loop")):
+    for other, what in programs[1:]:
         middle, low, high = spread(per_round(said, f"ratio {other}"))
         rows.append((f"VM, USB gadget unit: portpoll / {what}, median of the ratios within a "
                      "round", f"{middle:.3f} (middle half {low:.3f} to {high:.3f})", "figure"))
+    rows += [(f"VM, USB gadget unit: exchanges per second, {what}", "not run: " + why, "figure")
+             for what, why in not_there]
     return rows
+
+
+def windows_options(build, exes):
+    """The guest's options for portpoll.exe under Wine, with the prefix made
+    here; and, for each build not there, why."""
+    options, not_there = [], []
+    for (arch, what), exe in zip(WINDOWS_PROGRAMS, exes):
+        loader = "/usr/lib/wine/wine64" if arch.endswith("x64") else "/usr/lib/wine/wine"
+        if not exe or not os.path.isfile(exe):
+            not_there.append((what, f"no {arch[-3:]} build of portpoll.exe"))
+        elif not os.access(loader, os.X_OK):
+            not_there.append((what, f"no Wine loader {loader}"))
+        else:
+            options += [f"--exe-{arch[-3:]}", os.path.abspath(exe), f"--wine-{arch[-3:]}", loader]
+    if options:
+        prefix = os.path.abspath(os.path.join(build, "wine-prefix"))
+        made = subprocess.run([os.path.join("tests", "vm", "make-wine-prefix"), prefix])
+        if made.returncode != 0:
+            fail("make-wine-prefix failed")
+        options += ["--prefix", prefix]
+    return options, not_there
 
 
 # --- the table ----------------------------------------------------------------
@@ -299,21 +337,24 @@ def main():
     parser.add_argument("--smoke", action="store_true", help="one brief pass of everything")
     parser.add_argument("--kernel", required=True,
                         help="the VM's kernel: an unpacked kernel package")
+    parser.add_argument("--exe-x64", help="the x64 portpoll.exe, run under Wine in the VM")
+    parser.add_argument("--exe-x86", help="the x86 portpoll.exe, run under Wine in the VM")
     options = parser.parse_args()
 
     bench = os.path.join(options.build, "bench", "portpoll_bench")
     sim = os.path.join(options.build, "src", "portpoll-sim")
     log = os.path.join(options.build, "portpoll_bench.log")
+    windows = windows_options(options.build, (options.exe_x64, options.exe_x86))
     if options.smoke:
         runs = run_benchmarks(bench, 0.01, 1, log)
         rows = (in_process_rows(runs) + whole_process_rows(sim, 2000, 1) +
                 vm_rows(options.build, options.kernel, 500, 1, 200) +
-                usb_rows(options.build, options.kernel, 100, 1))
+                usb_rows(options.build, options.kernel, 100, 1, windows))
     else:
         runs = run_benchmarks(bench, 0.5, 3, log)
         rows = (in_process_rows(runs) + whole_process_rows(sim, 100000, 5) +
                 vm_rows(options.build, options.kernel, 2000, 31, 2000) +
-                usb_rows(options.build, options.kernel, 500, 11))
+                usb_rows(options.build, options.kernel, 500, 11, windows))
     print_table(rows)
 
 

@@ -3,11 +3,14 @@
    each answer is also written as a line formatted as wide text and converted
    through the locale character by character onto a buffered standard
    output, as portpoll wrote its reading lines before it formatted them
-   straight into bytes: what that conversion costs.
-   Usage: bare_loop /dev/hidrawN EXCHANGES [lines] */
+   straight into bytes: what that conversion costs. With "wait", each read
+   waits for its answer in a poll bounded by a second, as portpoll's read
+   time-out does: what bounding the wait costs.
+   Usage: bare_loop /dev/hidrawN EXCHANGES [lines|wait] */
 #include <fcntl.h>
 #include <limits.h>
 #include <locale.h>
+#include <poll.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -35,12 +38,14 @@ static void WriteLine(long exchange, const unsigned char* answer) {
 }
 
 int main(int argc, char** argv) {
-  if (argc < 3 || argc > 4 || (argc == 4 && strcmp(argv[3], "lines") != 0)) {
-    fprintf(stderr, "usage: bare_loop /dev/hidrawN EXCHANGES [lines]\n");
+  const char* mode = argc == 4 ? argv[3] : "";
+  const int lines = strcmp(mode, "lines") == 0;
+  const int bounded = strcmp(mode, "wait") == 0;
+  if (argc < 3 || argc > 4 || (argc == 4 && !lines && !bounded)) {
+    fprintf(stderr, "usage: bare_loop /dev/hidrawN EXCHANGES [lines|wait]\n");
     return 64;
   }
   const long exchanges = strtol(argv[2], NULL, 10);
-  const int lines = argc == 4;
   setlocale(LC_ALL, "");
   const int node = open(argv[1], O_RDWR | O_CLOEXEC);
   if (node < 0) {
@@ -57,6 +62,11 @@ int main(int argc, char** argv) {
     }
     ssize_t got;
     do {
+      struct pollfd answered = {node, POLLIN, 0};
+      if (bounded && poll(&answered, 1, kReadLimitMs) != 1) {
+        fprintf(stderr, "no answer within %d ms\n", kReadLimitMs);
+        return 2;
+      }
       got = read(node, answer, sizeof answer);
     } while (got == kAnswerLength && answer[kAnswerEcho] != 0);
     if (got != kAnswerLength) {

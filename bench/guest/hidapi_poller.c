@@ -1,15 +1,19 @@
 /* A minimal poller on hidapi's hidraw backend: per exchange hid_write of the
    poll command and hid_read of its answer, on a device opened by its path.
-   Usage: hidapi_poller /dev/hidrawN EXCHANGES */
+   With "timeout", hid_read_timeout bounds each read by a second, as
+   portpoll's read time-out does.
+   Usage: hidapi_poller /dev/hidrawN EXCHANGES [timeout] */
 #include <hidapi/hidapi.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "poll_report.h"
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    fprintf(stderr, "usage: hidapi_poller /dev/hidrawN EXCHANGES\n");
+  const int bounded = argc == 4 && strcmp(argv[3], "timeout") == 0;
+  if (argc != 3 && !bounded) {
+    fprintf(stderr, "usage: hidapi_poller /dev/hidrawN EXCHANGES [timeout]\n");
     return 64;
   }
   const long exchanges = strtol(argv[2], NULL, 10);
@@ -29,7 +33,8 @@ int main(int argc, char** argv) {
     }
     int got;
     do {
-      got = hid_read(device, answer, sizeof answer);
+      got = bounded ? hid_read_timeout(device, answer, sizeof answer, kReadLimitMs)
+                    : hid_read(device, answer, sizeof answer);
     } while (got == kAnswerLength && answer[kAnswerEcho] != 0);
     if (got != kAnswerLength) {
       fprintf(stderr, "hid_read failed\n");

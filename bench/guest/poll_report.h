@@ -8,7 +8,8 @@
 enum {
   kCommandLength = 65, /* report ID 0, then the 64-byte payload */
   kAnswerLength = 64,
-  kAnswerEcho = 63 /* the echo byte, 0 in the command */
+  kAnswerEcho = 63, /* the echo byte, 0 in the command */
+  kReadLimitMs = 1000 /* a bounded read's limit, as portpoll's read time-out */
 };
 
 static inline void SetPollReport(unsigned char report[kCommandLength]) {

@@ -2,7 +2,10 @@
 // portpoll, the hidapi poller and the bare loop on it in turns, each for the
 // same number of exchanges, and prints on the console, per program, the
 // exchanges per second, the CPU time per exchange and the system calls per
-// exchange.
+// exchange. The hidapi poller and the bare loop run once more with their
+// reads bounded as portpoll's are, and the Windows portpoll.exe, when
+// given, runs under Wine in the same turns (its rate only: Wine's server,
+// which does a share of its work, is no child of the run).
 //
 // A run's time includes starting the program; a run of 0 exchanges is timed
 // beside it and taken off, so that the rate is that of the exchanges alone.
@@ -24,13 +27,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "emulated_unit.h"
+#include "wine_session.h"
 
 namespace {
 
@@ -46,6 +52,9 @@ struct Options {
   // HID devices of another vendor plugged beside the unit for the time of
   // portpoll's discovery; 0: none.
   int others = 0;
+  // portpoll.exe of each Windows build, its Wine loader, and the prefix
+  // made on the host; none: no Windows runs.
+  std::string exeX64, wineX64, exeX86, wineX86, prefix;
 };
 
 // The pollers and the unit's thread all run on this CPU: where the scheduler
@@ -61,22 +70,20 @@ void StayOnOneCpu() {
   sched_setaffinity(0, sizeof(set), &set);
 }
 
-struct Poller {
-  std::string name;
-  std::vector<std::string> (*command)(const Options&, const std::string& node, long n);
+struct Command {
+  std::vector<std::string> arguments;
+  std::vector<std::string> environment{"LANG=C.UTF-8"};
 };
 
-std::vector<std::string> PortpollCommand(const Options& o, const std::string&, long n) {
-  return {o.portpoll, "/c" + std::to_string(n)};
-}
-std::vector<std::string> HidapiCommand(const Options& o, const std::string& node, long n) {
-  return {o.hidapi, node, std::to_string(n)};
-}
-std::vector<std::string> BareCommand(const Options& o, const std::string& node, long n) {
-  return {o.bare, node, std::to_string(n)};
-}
-std::vector<std::string> BareLinesCommand(const Options& o, const std::string& node, long n) {
-  return {o.bare, node, std::to_string(n), "lines"};
+struct Poller {
+  std::string name;
+  // The run of n exchanges.
+  std::function<Command(long n)> command;
+  bool windows = false;
+};
+
+Command PortpollCommand(const Options& o, long n) {
+  return {{o.portpoll, "/c" + std::to_string(n)}};
 }
 
 void Say(const std::string& key, const std::string& value) {
@@ -94,20 +101,26 @@ double Seconds(const timeval& time) {
   return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) * 1e-6;
 }
 
-// Runs the command with its standard output on /dev/null; its exit code, or
-// 128 and the signal that ended it. cpuSeconds: its user and system time.
-int Run(const std::vector<std::string>& command, double& cpuSeconds) {
-  std::vector<char*> argv;
-  for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
-  argv.push_back(nullptr);
+std::vector<char*> Pointers(const std::vector<std::string>& words) {
+  std::vector<char*> pointers;
+  for (const std::string& word : words) pointers.push_back(const_cast<char*>(word.c_str()));
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// Runs the command with its standard output on /dev/null, and its error
+// stream too when quiet; its exit code, or 128 and the signal that ended
+// it. cpuSeconds: its user and system time.
+int Run(const Command& command, double& cpuSeconds, bool quiet = false) {
+  std::vector<char*> argv = Pointers(command.arguments);
+  std::vector<char*> environment = Pointers(command.environment);
   const pid_t child = fork();
   if (child == 0) {
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, STDOUT_FILENO);
+    if (quiet) dup2(null, STDERR_FILENO);
     close(null);
-    char lang[] = "LANG=C.UTF-8";
-    char* environment[] = {lang, nullptr};
-    execve(argv[0], argv.data(), environment);
+    execve(argv[0], argv.data(), environment.data());
     _exit(127);
   }
   int status = 0;
@@ -126,7 +139,7 @@ struct RunTimes {
 
 // Wall and CPU time of one run; exits the guest program when the run fails
 // or the unit did not answer exactly n poll commands.
-RunTimes TimedRun(const std::vector<std::string>& command, long n, vmunit::EmulatedUnit& unit) {
+RunTimes TimedRun(const Command& command, long n, vmunit::EmulatedUnit& unit) {
   const std::uint32_t before = unit.Exchanges();
   const double start = Now();
   double cpuSeconds = 0;
@@ -140,7 +153,9 @@ RunTimes TimedRun(const std::vector<std::string>& command, long n, vmunit::Emula
     answered = static_cast<long>(unit.Exchanges() - before);
   }
   if (code != 0 || answered != n) {
-    Say("error", command[0] + " exited " + std::to_string(code) + " after " +
+    std::string call;
+    for (const std::string& word : command.arguments) call += (call.empty() ? "" : " ") + word;
+    Say("error", call + " exited " + std::to_string(code) + " after " +
                      std::to_string(answered) + " of " + std::to_string(n) + " exchanges");
     std::exit(1);
   }
@@ -148,10 +163,12 @@ RunTimes TimedRun(const std::vector<std::string>& command, long n, vmunit::Emula
 }
 
 // System calls by name in strace's summary.
-std::map<std::string, long> SyscallCounts(const std::vector<std::string>& command, long n,
+std::map<std::string, long> SyscallCounts(const Command& command, long n,
                                           vmunit::EmulatedUnit& unit, const Options& o) {
-  std::vector<std::string> traced = {o.strace, "-c", "-f", "-o", kStraceSummary};
-  traced.insert(traced.end(), command.begin(), command.end());
+  Command traced = command;
+  traced.arguments = {o.strace, "-c", "-f", "-o", kStraceSummary};
+  traced.arguments.insert(traced.arguments.end(), command.arguments.begin(),
+                          command.arguments.end());
   TimedRun(traced, n, unit);
   std::map<std::string, long> counts;
   std::ifstream summary(kStraceSummary);
@@ -166,10 +183,9 @@ std::map<std::string, long> SyscallCounts(const std::vector<std::string>& comman
   return counts;
 }
 
-void ReportSyscalls(const Poller& poller, const Options& o, const std::string& node,
-                    vmunit::EmulatedUnit& unit) {
-  const auto idle = SyscallCounts(poller.command(o, node, 0), 0, unit, o);
-  const auto busy = SyscallCounts(poller.command(o, node, o.traced), o.traced, unit, o);
+void ReportSyscalls(const Poller& poller, const Options& o, vmunit::EmulatedUnit& unit) {
+  const auto idle = SyscallCounts(poller.command(0), 0, unit, o);
+  const auto busy = SyscallCounts(poller.command(o.traced), o.traced, unit, o);
   std::ostringstream text;
   for (const auto& [name, calls] : busy) {
     const auto found = idle.find(name);
@@ -223,7 +239,7 @@ void SayEndpointIntervals(const std::string& node) {
 double DiscoverySeconds(const Options& o, vmunit::EmulatedUnit& unit) {
   std::vector<double> seconds;
   for (int run = 0; run < 11; ++run) {
-    seconds.push_back(TimedRun(PortpollCommand(o, "", 0), 0, unit).seconds);
+    seconds.push_back(TimedRun(PortpollCommand(o, 0), 0, unit).seconds);
   }
   std::sort(seconds.begin(), seconds.end());
   return seconds[seconds.size() / 2];
@@ -262,6 +278,11 @@ bool ReadOptions(int argc, char** argv, Options& o) {
     else if (key == "--rounds") o.rounds = std::atoi(value.c_str());
     else if (key == "--traced") o.traced = std::atol(value.c_str());
     else if (key == "--others") o.others = std::atoi(value.c_str());
+    else if (key == "--exe-x64") o.exeX64 = value;
+    else if (key == "--wine-x64") o.wineX64 = value;
+    else if (key == "--exe-x86") o.exeX86 = value;
+    else if (key == "--wine-x86") o.wineX86 = value;
+    else if (key == "--prefix") o.prefix = value;
     else if (key == "--transport" && (value == "uhid" || value == "usb")) {
       o.transport = value == "usb" ? vmunit::Transport::kUsbGadget : vmunit::Transport::kUhid;
     }
@@ -278,7 +299,8 @@ int main(int argc, char** argv) {
   if (!ReadOptions(argc, argv, o)) {
     std::printf("usage: %s --portpoll P --hidapi P --bare P --strace P "
                 "[--exchanges N] [--rounds N] [--traced N] [--transport uhid|usb] "
-                "[--others N]\n",
+                "[--others N] [--prefix P [--exe-x64 P --wine-x64 P] "
+                "[--exe-x86 P --wine-x86 P]]\n",
                 argv[0]);
     return 2;
   }
@@ -294,14 +316,51 @@ int main(int argc, char** argv) {
   }
   const std::string& node = unit.NodePath();
   if (o.transport == vmunit::Transport::kUsbGadget) SayEndpointIntervals(node);
-  const std::vector<Poller> pollers = {
-      {"portpoll", PortpollCommand}, {"hidapi", HidapiCommand}, {"bare", BareCommand},
-      {"bare+lines", BareLinesCommand}};
+  const auto onNode = [&node](const std::string& program, const char* mode) {
+    return [program, mode, &node](long n) {
+      Command command{{program, node, std::to_string(n)}};
+      if (*mode) command.arguments.push_back(mode);
+      return command;
+    };
+  };
+  std::vector<Poller> pollers = {
+      {"portpoll", [&o](long n) { return PortpollCommand(o, n); }},
+      {"hidapi", onNode(o.hidapi, "")},
+      {"hidapi+timeout", onNode(o.hidapi, "timeout")},
+      {"bare", onNode(o.bare, "")},
+      {"bare+wait", onNode(o.bare, "wait")},
+      {"bare+lines", onNode(o.bare, "lines")}};
+
+  // After the unit is plugged: Wine lists the units once, as it starts.
+  std::unique_ptr<vmwine::WineSession> wine;
+  const auto quietly = [](const std::vector<std::string>& command,
+                          const std::vector<std::string>& environment) {
+    double cpuSeconds = 0;
+    const int code = Run({command, environment}, cpuSeconds, true);
+    return code == 0 ? std::string() : "exited " + std::to_string(code);
+  };
+  for (const auto& [name, exe, loader] :
+       {std::tuple{"portpoll.exe-x64", o.exeX64, o.wineX64},
+        std::tuple{"portpoll.exe-x86", o.exeX86, o.wineX86}}) {
+    if (exe.empty() || o.prefix.empty()) continue;
+    if (!wine) {
+      wine = std::make_unique<vmwine::WineSession>(o.prefix, loader, quietly);
+      if (!wine->Error().empty()) {
+        Say("error", wine->Error());
+        return 1;
+      }
+    }
+    const vmwine::WineSession& session = *wine;
+    pollers.push_back({name,
+                       [exe, loader, &session](long n) {
+                         return Command{{loader, exe, "/c" + std::to_string(n)},
+                                        session.Environment("C.UTF-8")};
+                       },
+                       true});
+  }
 
   // A first run of each, not counted, warms the VM's translation caches.
-  for (const Poller& poller : pollers) {
-    TimedRun(poller.command(o, node, o.exchanges), o.exchanges, unit);
-  }
+  for (const Poller& poller : pollers) TimedRun(poller.command(o.exchanges), o.exchanges, unit);
   // In turns, each round starting with another program, so that none has a
   // slow moment of the host to itself; ratios are taken within a round.
   std::map<std::string, std::vector<double>> rates;
@@ -310,8 +369,8 @@ int main(int argc, char** argv) {
   for (int round = 0; round < o.rounds; ++round) {
     for (std::size_t k = 0; k < pollers.size(); ++k) {
       const Poller& poller = pollers[(k + static_cast<std::size_t>(round)) % pollers.size()];
-      const RunTimes idle = TimedRun(poller.command(o, node, 0), 0, unit);
-      const RunTimes busy = TimedRun(poller.command(o, node, o.exchanges), o.exchanges, unit);
+      const RunTimes idle = TimedRun(poller.command(0), 0, unit);
+      const RunTimes busy = TimedRun(poller.command(o.exchanges), o.exchanges, unit);
       rates[poller.name].push_back(exchanges / (busy.seconds - idle.seconds));
       cpuMicroseconds[poller.name].push_back((busy.cpuSeconds - idle.cpuSeconds) * 1e6 /
                                              exchanges);
@@ -319,16 +378,18 @@ int main(int argc, char** argv) {
   }
   for (const Poller& poller : pollers) {
     Say("rate " + poller.name, Summary(rates[poller.name]));
-    Say("cpu " + poller.name, Summary(cpuMicroseconds[poller.name]));
+    if (!poller.windows) Say("cpu " + poller.name, Summary(cpuMicroseconds[poller.name]));
   }
-  for (const char* other : {"hidapi", "bare", "bare+lines"}) {
+  for (const Poller& other : pollers) {
     std::vector<double> ratios;
     for (int round = 0; round < o.rounds; ++round) {
-      ratios.push_back(rates["portpoll"][round] / rates[other][round]);
+      ratios.push_back(rates["portpoll"][round] / rates[other.name][round]);
     }
-    Say(std::string("ratio ") + other, Summary(ratios));
+    if (other.name != "portpoll") Say("ratio " + other.name, Summary(ratios));
   }
-  for (const Poller& poller : pollers) ReportSyscalls(poller, o, node, unit);
+  for (const Poller& poller : pollers) {
+    if (!poller.windows) ReportSyscalls(poller, o, unit);
+  }
   if (o.others > 0) ReportDiscovery(o, unit);
   Say("exchanges", std::to_string(o.exchanges) + " rounds " + std::to_string(o.rounds) +
                        " traced " + std::to_string(o.traced));

@@ -1,13 +1,7 @@
 #include "target.h"
 
 #include <iconv.h>
-#include <sys/mount.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <atomic>
-#include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <thread>
 
@@ -15,10 +9,6 @@
 
 namespace vmcases {
 namespace {
-
-constexpr char kWineDebug[] = "WINEDEBUG=-all";
-// No add-on installers, no menu entries.
-constexpr char kWineOverrides[] = "WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d";
 
 std::string ToCodePage932(const std::string& utf8) {
   const iconv_t convert = iconv_open("CP932", "UTF-8");
@@ -43,13 +33,6 @@ std::string WithCrLf(const std::string& text) {
     out += c;
   }
   return out;
-}
-
-// In /run, a tmpfs: an overlay cannot take its upper layer from the
-// overlay that /tmp is.
-std::string NewLayer() {
-  static std::atomic<unsigned> next{0};
-  return "/run/wine-session-" + std::to_string(next++);
 }
 
 }  // namespace
@@ -80,45 +63,23 @@ Session::Session(const Target& target, Outcome& outcome) : target_(target), outc
     ready_ = true;
     return;
   }
-  layer_ = NewLayer();
-  prefix_ = layer_ + "/prefix";
-  const std::string upper = layer_ + "/upper";
-  const std::string work = layer_ + "/work";
-  for (const std::string& folder : {layer_, prefix_, upper, work}) mkdir(folder.c_str(), 0755);
-  const std::string layers = "lowerdir=" + target_.prefix + ",upperdir=" + upper + ",workdir=" + work;
-  if (mount("overlay", prefix_.c_str(), "overlay", 0, layers.c_str()) != 0) {
-    outcome_.Expect(false, "overlay over " + target_.prefix + ": " + std::strerror(errno));
-    prefix_.clear();
-    return;
-  }
-  // A server that stays until the session ends, and Wine's own processes,
-  // started apart from the runs: started by a run, they would hold its
-  // output open, and their first-start messages would land in its stream.
-  RunOptions options;
-  options.environment = WineEnvironment("C.UTF-8");
-  options.discardOutput = true;
-  const RunResult server = RunProgram({"/usr/bin/wineserver", "--persistent"}, options);
-  const RunResult started = RunProgram({target_.wine, "cmd", "/c", "exit"}, options);
-  ready_ = server.exitCode == 0 && started.exitCode == 0;
-  outcome_.Expect(ready_, "Wine did not start: wineserver " + Describe(server) + "\nwine " +
-                              Describe(started));
+  wine_ = std::make_unique<vmwine::WineSession>(
+      target_.prefix, target_.wine,
+      [](const std::vector<std::string>& command, const std::vector<std::string>& environment) {
+        RunOptions options;
+        options.environment = environment;
+        options.discardOutput = true;
+        const RunResult result = RunProgram(command, options);
+        return result.exitCode == 0 ? std::string() : Describe(result);
+      });
+  ready_ = wine_->Error().empty();
+  outcome_.Expect(ready_, wine_->Error());
 }
 
 Session::~Session() {
-  if (prefix_.empty()) return;
-  RunOptions options;
-  options.environment = WineEnvironment("C.UTF-8");
-  options.discardOutput = true;
-  RunProgram({"/usr/bin/wineserver", "--kill"}, options);
-  RunProgram({"/usr/bin/wineserver", "--wait"}, options);
-  if (umount(prefix_.c_str()) != 0) {
-    outcome_.Expect(false, "unmounting " + prefix_ + ": " + std::strerror(errno));
-  }
-}
-
-std::vector<std::string> Session::WineEnvironment(const std::string& locale) const {
-  return {"LANG=" + locale, "HOME=/tmp", "PATH=/usr/bin:/bin", "WINEPREFIX=" + prefix_,
-          kWineDebug, kWineOverrides};
+  if (!wine_) return;
+  const std::string error = wine_->End();
+  outcome_.Expect(error.empty(), error);
 }
 
 RunResult Session::Run(const std::vector<std::string>& arguments, const std::string& locale) const {
@@ -126,7 +87,7 @@ RunResult Session::Run(const std::vector<std::string>& arguments, const std::str
   RunOptions options;
   if (target_.Windows()) {
     command = {target_.wine, target_.program};
-    options.environment = WineEnvironment(locale);
+    options.environment = wine_->Environment(locale);
   } else {
     command = {target_.program};
     options.environment = {"LANG=" + locale};
@@ -153,12 +114,13 @@ void Session::ExpectCtrlC(const std::vector<std::string>& arguments,
                           const std::vector<std::string>& wholeRun) {
   if (!ready_) return;
   const std::string locale = "ja_JP.UTF-8";
-  const std::string trigger = layer_ + "/press-ctrl-c";
+  // In the session's own layer, so that no other case's trigger is there.
+  const std::string trigger = wine_->Prefix() + "/press-ctrl-c";
   std::vector<std::string> command{target_.wine, target_.ctrlCLauncher, "Z:" + trigger,
                                    target_.program};
   command.insert(command.end(), arguments.begin(), arguments.end());
   RunOptions options;
-  options.environment = WineEnvironment(locale);
+  options.environment = wine_->Environment(locale);
   std::thread presser([&press, &trigger] {
     press();
     std::ofstream(trigger).put('\n');

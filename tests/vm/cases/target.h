@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "portpoll_run.h"
+#include "wine_session.h"
 
 namespace vmcases {
 
@@ -55,12 +56,10 @@ class Session {
 
  private:
   RunResult Run(const std::vector<std::string>& arguments, const std::string& locale) const;
-  std::vector<std::string> WineEnvironment(const std::string& locale) const;
 
   const Target& target_;
   Outcome& outcome_;
-  std::string layer_;   // the session's own tmpfs layer over the prefix
-  std::string prefix_;  // the prefix as Wine sees it; empty without one
+  std::unique_ptr<vmwine::WineSession> wine_;  // Windows only
   bool ready_ = false;
 };
 
