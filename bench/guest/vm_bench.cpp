@@ -15,7 +15,10 @@
 // portpoll once wrote it, which tells what that conversion costs here.
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
+#include <signal.h>
+#include <sys/pidfd.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -108,9 +111,27 @@ std::vector<char*> Pointers(const std::vector<std::string>& words) {
   return pointers;
 }
 
+// Far longer than any run takes (2000 exchanges under Wine: about 30 s), so
+// that a run that hangs fails the bench and says which.
+constexpr unsigned kRunLimitSeconds = 120;
+constexpr int kKilledAtLimit = -1;
+
+// Whether the child ended within the limit; kills it otherwise. Its
+// process descriptor tells, with no signal that the unit's thread might
+// take instead.
+bool EndedInTime(pid_t child) {
+  const int process = pidfd_open(child, 0);
+  if (process < 0) return true;
+  pollfd ended{process, POLLIN, 0};
+  const bool inTime = poll(&ended, 1, static_cast<int>(kRunLimitSeconds * 1000)) != 0;
+  close(process);
+  if (!inTime) kill(child, SIGKILL);
+  return inTime;
+}
+
 // Runs the command with its standard output on /dev/null, and its error
-// stream too when quiet; its exit code, or 128 and the signal that ended
-// it. cpuSeconds: its user and system time.
+// stream too when quiet; its exit code, 128 and the signal that ended it,
+// or kKilledAtLimit. cpuSeconds: its user and system time.
 int Run(const Command& command, double& cpuSeconds, bool quiet = false) {
   std::vector<char*> argv = Pointers(command.arguments);
   std::vector<char*> environment = Pointers(command.environment);
@@ -125,11 +146,19 @@ int Run(const Command& command, double& cpuSeconds, bool quiet = false) {
   }
   int status = 0;
   rusage usage{};
+  const bool inTime = EndedInTime(child);
   while (wait4(child, &status, 0, &usage) < 0) {
     if (errno != EINTR) return 126;
   }
   cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+  if (!inTime) return kKilledAtLimit;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// How a run that failed ended, from Run's result.
+std::string Ended(int code) {
+  return code == kKilledAtLimit ? "was killed at " + std::to_string(kRunLimitSeconds) + " s"
+                                : "exited " + std::to_string(code);
 }
 
 struct RunTimes {
@@ -155,8 +184,8 @@ RunTimes TimedRun(const Command& command, long n, vmunit::EmulatedUnit& unit) {
   if (code != 0 || answered != n) {
     std::string call;
     for (const std::string& word : command.arguments) call += (call.empty() ? "" : " ") + word;
-    Say("error", call + " exited " + std::to_string(code) + " after " +
-                     std::to_string(answered) + " of " + std::to_string(n) + " exchanges");
+    Say("error", call + " " + Ended(code) + " after " + std::to_string(answered) + " of " +
+                     std::to_string(n) + " exchanges");
     std::exit(1);
   }
   return {seconds, cpuSeconds};
@@ -337,7 +366,7 @@ int main(int argc, char** argv) {
                           const std::vector<std::string>& environment) {
     double cpuSeconds = 0;
     const int code = Run({command, environment}, cpuSeconds, true);
-    return code == 0 ? std::string() : "exited " + std::to_string(code);
+    return code == 0 ? std::string() : Ended(code);
   };
   for (const auto& [name, exe, loader] :
        {std::tuple{"portpoll.exe-x64", o.exeX64, o.wineX64},
