@@ -1,0 +1,62 @@
+# Flags for what ships: no build folders in the objects, Debian's hardening
+# flags on Linux, and the PE image's own hardening on Windows.
+
+# Compiler flags only, not the resource compiler's.
+set(compilers "$<COMPILE_LANGUAGE:C,CXX>")
+
+# Objects name sources by their path inside the tree, so that a build in
+# another folder gives the same bytes.
+add_compile_options(
+  "$<${compilers}:-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=>"
+  "$<${compilers}:-ffile-prefix-map=${PROJECT_BINARY_DIR}/=>")
+
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  # The sanitizers and coverage bring their own instrumentation, which the
+  # stack protector and fortified calls would get in the way of.
+  if(CMAKE_CXX_FLAGS MATCHES "-fsanitize|--coverage|-fprofile-arcs")
+    set(hardening_default OFF)
+  else()
+    set(hardening_default ON)
+  endif()
+  option(PORTPOLL_HARDENING "Build optimised configurations with Debian's hardening flags"
+    ${hardening_default})
+  if(PORTPOLL_HARDENING)
+    find_program(PORTPOLL_DPKG_BUILDFLAGS dpkg-buildflags)
+    if(PORTPOLL_DPKG_BUILDFLAGS)
+      # bindnow is not among Debian's defaults; +all adds it.
+      foreach(kind IN ITEMS CPPFLAGS CXXFLAGS LDFLAGS)
+        execute_process(
+          COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all
+            ${PORTPOLL_DPKG_BUILDFLAGS} --get ${kind}
+          WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+          OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+        separate_arguments(flags UNIX_COMMAND "${flags}")
+        set(hardening_${kind} ${flags})
+      endforeach()
+    else()
+      # What dpkg-buildflags gives on Debian 12 for amd64 with hardening=+all
+      # (PIE is the compiler's default there).
+      set(hardening_CPPFLAGS -Wdate-time -D_FORTIFY_SOURCE=2)
+      set(hardening_CXXFLAGS -fstack-protector-strong -Wformat -Werror=format-security)
+      set(hardening_LDFLAGS -Wl,-z,relro -Wl,-z,now)
+    endif()
+    # Optimisation and debug information stay the build type's.
+    set(hardening_compile ${hardening_CPPFLAGS} ${hardening_CXXFLAGS})
+    list(FILTER hardening_compile EXCLUDE REGEX "^-(O.*|g)$")
+    # _FORTIFY_SOURCE needs an optimised build.
+    set(optimised "$<CONFIG:Release,RelWithDebInfo,MinSizeRel>")
+    add_compile_options("$<$<AND:${optimised},${compilers}>:${hardening_compile}>")
+    add_link_options("$<${optimised}:${hardening_LDFLAGS}>")
+  endif()
+endif()
+
+if(WIN32)
+  # A fixed PE time stamp (none), an image that may be moved, with its
+  # relocations, and data that cannot be run. Not the stack protector: its
+  # runtime seeds the guard through advapi32, a DLL the program does not
+  # otherwise load.
+  add_link_options(-Wl,--no-insert-timestamp -Wl,--dynamicbase -Wl,--nxcompat)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    add_link_options(-Wl,--high-entropy-va)
+  endif()
+endif()
