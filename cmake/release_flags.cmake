@@ -43,6 +43,17 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     # Optimisation and debug information stay the build type's.
     set(hardening_compile ${hardening_CPPFLAGS} ${hardening_CXXFLAGS})
     list(FILTER hardening_compile EXCLUDE REGEX "^-(O.*|g)$")
+    # Debian 12's dpkg-buildflags predates its stack-clash and branch
+    # protection (dpkg 1.22), which hardening-check looks for; later ones
+    # give these on amd64, so they are added where the compiler has them.
+    include(CheckCXXCompilerFlag)
+    foreach(flag IN ITEMS -fstack-clash-protection -fcf-protection)
+      string(MAKE_C_IDENTIFIER "PORTPOLL_HAS${flag}" has_flag)
+      check_cxx_compiler_flag(${flag} ${has_flag})
+      if(${has_flag} AND NOT flag IN_LIST hardening_compile)
+        list(APPEND hardening_compile ${flag})
+      endif()
+    endforeach()
     # _FORTIFY_SOURCE needs an optimised build.
     set(optimised "$<CONFIG:Release,RelWithDebInfo,MinSizeRel>")
     add_compile_options("$<$<AND:${optimised},${compilers}>:${hardening_compile}>")
