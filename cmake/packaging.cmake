@@ -1,6 +1,7 @@
 # The packages cpack makes in the build tree's package/ folder: on Windows
-# one zip per architecture, holding portpoll.exe and the READMEs at its top
-# level; on Linux a Debian package.
+# one zip per architecture, holding portpoll.exe, the READMEs, the licence
+# and the changelog at its top level, with its SHA-256 beside it; on Linux a
+# Debian package.
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 set(CPACK_PACKAGE_CONTACT "portpoll maintainers <maintainers@portpoll.invalid>"
   CACHE STRING "The package's maintainer")
@@ -8,6 +9,7 @@ set(CPACK_PACKAGE_CONTACT "portpoll maintainers <maintainers@portpoll.invalid>"
 if(WIN32)
   install(TARGETS portpoll RUNTIME DESTINATION .)
   install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/README.ja.md
+    ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
     DESTINATION .)
   if(CMAKE_SIZEOF_VOID_P EQUAL 8)
     set(PORTPOLL_PACKAGE_ARCH x64)
@@ -17,6 +19,7 @@ if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME portpoll-${PROJECT_VERSION}-windows-${PORTPOLL_PACKAGE_ARCH})
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  set(CPACK_PACKAGE_CHECKSUM SHA256)
 else()
   # Installed under /usr whatever cmake --install's prefix is.
   set(CPACK_GENERATOR DEB)

@@ -1,3 +1,3 @@
 #!/usr/bin/env bash
 set -eu
-apt-get install -y --no-install-recommends cmake make g++ libgtest-dev googletest python3
+apt-get install -y --no-install-recommends cmake make g++ libgtest-dev googletest python3 git

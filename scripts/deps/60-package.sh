@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
 # The Debian package: cpack's DEB generator (dpkg-shlibdeps, file), lintian,
-# the manual page's renderers, and mmdebstrap for the throwaway root.
+# hardening-check (devscripts), the manual pages' renderers and the Japanese
+# locale that man shows the Japanese page in, git and python3 for the
+# checks, and mmdebstrap for the throwaway root.
 set -eu
-apt-get install -y --no-install-recommends cmake dpkg-dev file lintian \
-  groff-base man-db mmdebstrap
+apt-get install -y --no-install-recommends cmake dpkg-dev file lintian devscripts \
+  groff-base man-db locales git python3 mmdebstrap
+sed -i 's/^# *\(ja_JP.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+grep -qx 'ja_JP.UTF-8 UTF-8' /etc/locale.gen || echo 'ja_JP.UTF-8 UTF-8' >> /etc/locale.gen
+locale-gen

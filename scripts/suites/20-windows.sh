@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # portpoll.exe for x64 and x86, cross-built with mingw-w64 from the same
-# sources, tested under Wine and packaged as one zip per architecture.
+# sources, tested under Wine and packaged as one zip per architecture with
+# its checksum: stripped, with its version information, and the same bytes
+# when built again in another folder.
 set -eu
 cd "$(dirname "$0")/../.."
 
 missing=()
 for tool in cmake cpack x86_64-w64-mingw32-g++-posix i686-w64-mingw32-g++-posix \
-            x86_64-w64-mingw32-windres i686-w64-mingw32-windres wine wineserver \
-            iconv flock timeout; do
+            x86_64-w64-mingw32-windres i686-w64-mingw32-windres \
+            x86_64-w64-mingw32-objdump i686-w64-mingw32-objdump wine wineserver \
+            iconv flock timeout sha256sum git python3; do
   command -v "$tool" >/dev/null || missing+=("$tool")
 done
 [ -x /usr/lib/wine/wine64 ] || missing+=("64-bit Wine (package wine64)")
@@ -23,7 +26,9 @@ if [ "${#missing[@]}" -gt 0 ]; then
   exit 77
 fi
 
+fail() { echo "FAIL: $*"; exit 1; }
 presets=(windows-x64 windows-x86)
+declare -A triplet=([windows-x64]=x86_64-w64-mingw32 [windows-x86]=i686-w64-mingw32)
 stop_wine() {
   for preset in "${presets[@]}"; do
     [ -d "build/$preset/wine-prefix" ] &&
@@ -33,25 +38,59 @@ stop_wine() {
 }
 trap stop_wine EXIT
 
+# The same commit, in another source folder and built into another folder,
+# with another time of day: only the executable is built there.
+rebuild=build/windows-rebuild
+rm -rf "$rebuild"
+mkdir -p "$rebuild/source"
+git ls-files -co --exclude-standard | tar -cf - -T - | tar -xf - -C "$rebuild/source"
+
 for preset in "${presets[@]}"; do
   echo "--- $preset"
   cmake --preset "$preset"
   cmake --build --preset "$preset"
   ctest --preset "$preset"
 
-  # The zip holds exactly the built executable and the two READMEs.
+  exe=build/$preset/src/portpoll.exe
+  tools=${triplet[$preset]}
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "build/$preset/CMakeCache.txt")
+  "$tools-objdump" -h "$exe" | grep -q '\.debug' && fail "$exe has debug sections"
+  "$tools-objdump" -t "$exe" | grep -q '^\[' && fail "$exe has a symbol table"
+  sh tests/windows/check_version_resource.sh "$tools-windres" "$exe" "$version" ||
+    fail "$exe: version information"
+  echo "$exe: $(stat -c %s "$exe") bytes, version $version"
+
+  timeout 600 cmake -S "$rebuild/source" -B "$rebuild/$preset" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$PWD/$rebuild/source/cmake/toolchains/mingw-w64-${tools%%-*}.cmake" \
+    -DPORTPOLL_BUILD_TESTS=OFF >/dev/null
+  timeout 600 cmake --build "$rebuild/$preset" --target portpoll -j 4 >/dev/null
+  cmp "$exe" "$rebuild/$preset/src/portpoll.exe" ||
+    fail "$exe differs from the one built in $rebuild"
+
+  # The zip holds exactly the built executable, the READMEs, the licence and
+  # the changelog; its checksum file names it, and the READMEs link only to
+  # what the zip holds.
   package_dir="build/$preset/package"
   rm -rf "$package_dir"
   (cd "build/$preset" && cpack)
   zips=("$package_dir"/*.zip)
-  [ "${#zips[@]}" -eq 1 ] || { echo "expected one zip in $package_dir"; exit 1; }
+  [ "${#zips[@]}" -eq 1 ] || fail "expected one zip in $package_dir"
+  zip=${zips[0]}
   unpacked="$package_dir/unpacked"
   mkdir "$unpacked"
-  (cd "$unpacked" && cmake -E tar xf "../$(basename "${zips[0]}")")
-  [ "$(LC_ALL=C ls "$unpacked" | tr '\n' ' ')" = "README.ja.md README.md portpoll.exe " ] ||
-    { echo "unexpected zip contents: $(ls "$unpacked")"; exit 1; }
-  cmp "$unpacked/portpoll.exe" "build/$preset/src/portpoll.exe"
-  cmp "$unpacked/README.md" README.md
-  cmp "$unpacked/README.ja.md" README.ja.md
-  echo "package: ${zips[0]}"
+  (cd "$unpacked" && cmake -E tar xf "../$(basename "$zip")")
+  contents=$(cd "$unpacked" && find . ! -type d | LC_ALL=C sort | tr '\n' ' ')
+  [ "$contents" = "./CHANGELOG.md ./LICENSE ./README.ja.md ./README.md ./portpoll.exe " ] ||
+    fail "unexpected zip contents: $contents"
+  cmp "$unpacked/portpoll.exe" "$exe"
+  for doc in README.md README.ja.md LICENSE CHANGELOG.md; do
+    cmp "$unpacked/$doc" "$doc"
+  done
+  scripts/check-doc-links "$unpacked" "$unpacked"/*.md || fail "the zip's guides link outside it"
+  checksum=$zip.sha256
+  [ "$(cat "$checksum")" = "$(sha256sum "$zip" | cut -d' ' -f1)  $(basename "$zip")" ] ||
+    fail "$checksum does not hold the zip's SHA-256 and name: $(cat "$checksum")"
+  (cd "$package_dir" && sha256sum --check --strict --quiet "$(basename "$checksum")") ||
+    fail "sha256sum --check $checksum"
+  echo "package: $zip, $(stat -c %s "$zip") bytes, $checksum"
 done

@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
-# The Linux install and the Debian package: the manual page renders cleanly,
-# cmake --install puts its files under /usr/local, and the package passes
-# lintian, installs with dpkg into a throwaway Debian root, runs there, and
-# leaves nothing behind when removed, with udev running and without; and
-# scripts/demo works on that bare root.
+# The Linux install and the Debian package: both manual pages render
+# cleanly, cmake --install puts its files under /usr/local, the shipped
+# guides link only to what ships with them, and the package passes lintian,
+# installs with apt into a throwaway Debian root with a hardened binary,
+# runs there, and leaves nothing behind when removed and purged, with udev
+# running and without; and scripts/demo works on that bare root.
 set -eu
 cd "$(dirname "$0")/../.."
 
 missing=()
-for tool in cmake cpack dpkg-deb dpkg-shlibdeps dpkg-parsechangelog file gzip git \
-            lintian mmdebstrap groff man chroot timeout; do
+for tool in cmake cpack dpkg-deb dpkg-shlibdeps dpkg-parsechangelog file gzip git python3 \
+            lintian hardening-check mmdebstrap groff man chroot timeout; do
   command -v "$tool" >/dev/null || missing+=("$tool")
 done
+locale -a | grep -qx ja_JP.utf8 || missing+=("locale ja_JP.utf8 (package locales, then locale-gen)")
 [ "$(id -u)" -eq 0 ] || missing+=("root (for chroot and dpkg in the throwaway root)")
 if [ "${#missing[@]}" -gt 0 ]; then
   echo "skipped: the package test needs what is missing here:"
@@ -37,10 +39,13 @@ echo "--- build"
 timeout 600 cmake --preset default >/dev/null
 timeout 1200 cmake --build --preset default -j8 >/dev/null
 
-echo "--- manual page"
+echo "--- manual pages"
+[ -f docs/portpoll.ja.1 ] || fail "no Japanese manual page docs/portpoll.ja.1"
+# -k: the pages are UTF-8, read through preconv as man reads them.
 for device in ps utf8; do
-  quiet timeout 60 groff -man -ww -z -T"$device" docs/portpoll.1
+  quiet timeout 60 groff -k -man -ww -z -T"$device" docs/portpoll.1
 done
+quiet timeout 60 groff -k -man -ww -z -Tutf8 docs/portpoll.ja.1
 page=$(LANG=C.UTF-8 MANWIDTH=80 timeout 60 man -l "$build/portpoll.1.gz" 2>"$work/man.err") ||
   fail "man -l ended with $?"
 [ -s "$work/man.err" ] && fail "man -l warned: $(cat "$work/man.err")"
@@ -51,15 +56,20 @@ grep -q 'USB-IO2が見つかりません' <<<"$page" || fail "man -l does not sh
 
 echo "--- cmake --install, default prefix"
 DESTDIR="$PWD/$work/destdir" timeout 60 cmake --install "$build" >/dev/null
-installed=$(cd "$work/destdir" && find . -type f | LC_ALL=C sort)
+installed=$(cd "$work/destdir" && find . ! -type d | LC_ALL=C sort)
 expected="./usr/local/bin/portpoll
 ./usr/local/lib/udev/rules.d/60-portpoll-usb-io2.rules
+./usr/local/share/doc/portpoll/CHANGELOG.md
+./usr/local/share/doc/portpoll/LICENSE
 ./usr/local/share/doc/portpoll/README.ja.md
 ./usr/local/share/doc/portpoll/README.md
 ./usr/local/share/doc/portpoll/copyright
+./usr/local/share/man/ja/man1/portpoll.1.gz
 ./usr/local/share/man/man1/portpoll.1.gz"
 [ "$installed" = "$expected" ] || fail "cmake --install put in place:
 $installed"
+scripts/check-doc-links "$work/destdir" "$work/destdir"/usr/local/share/doc/portpoll/*.md ||
+  fail "the guides that cmake --install puts in place link to what it does not install"
 
 echo "--- cpack -G DEB"
 rm -rf "$build/package"
@@ -69,13 +79,18 @@ debs=("$build"/package/*.deb)
 deb=${debs[0]}
 echo "package: $deb"
 
-contents=$(timeout 60 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $NF}' | LC_ALL=C sort)
+# Paths, with a link's target; directories are left out.
+contents=$(timeout 60 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {sub(/^[^.]*/, ""); print}' | LC_ALL=C sort)
 expected="./usr/bin/portpoll
 ./usr/lib/udev/rules.d/60-portpoll-usb-io2.rules
+./usr/share/doc/portpoll/CHANGELOG.md
+./usr/share/doc/portpoll/LICENSE -> copyright
 ./usr/share/doc/portpoll/README.ja.md
 ./usr/share/doc/portpoll/README.md
 ./usr/share/doc/portpoll/changelog.Debian.gz
+./usr/share/doc/portpoll/changelog.gz
 ./usr/share/doc/portpoll/copyright
+./usr/share/man/ja/man1/portpoll.1.gz
 ./usr/share/man/man1/portpoll.1.gz"
 [ "$contents" = "$expected" ] || fail "the package holds:
 $contents"
@@ -84,11 +99,32 @@ timeout 60 dpkg-deb -x "$deb" "$unpacked"
 doc=$unpacked/usr/share/doc/portpoll
 cmp "$doc/README.md" README.md
 cmp "$doc/README.ja.md" README.ja.md
+cmp "$doc/CHANGELOG.md" CHANGELOG.md
 cmp "$doc/copyright" packaging/linux/debian/copyright
+cmp <(gzip -dc "$doc/changelog.gz") CHANGELOG.md
 cmp <(gzip -dc "$doc/changelog.Debian.gz") packaging/linux/debian/changelog
 cmp <(gzip -dc "$unpacked/usr/share/man/man1/portpoll.1.gz") docs/portpoll.1
+cmp <(gzip -dc "$unpacked/usr/share/man/ja/man1/portpoll.1.gz") docs/portpoll.ja.1
 cmp "$unpacked/usr/lib/udev/rules.d/60-portpoll-usb-io2.rules" \
     packaging/linux/60-portpoll-usb-io2.rules
+# The licence the copyright file states is the one of LICENSE, line by line.
+cmp <(awk 'previous == "" && $0 == "License: Expat" {text = 1; next} text; {previous = $0}' \
+        packaging/linux/debian/copyright | sed 's/^ //; s/^\.$//') <(tail -n +5 LICENSE) ||
+  fail "the copyright file's Expat licence is not LICENSE's"
+scripts/check-doc-links "$unpacked" "$doc"/*.md ||
+  fail "the guides in the package link to what it does not hold"
+
+# man finds the Japanese page in a Japanese locale, where the package puts it.
+for lang in C.UTF-8 ja_JP.UTF-8; do
+  LANG=$lang MANWIDTH=80 MANPATH=$unpacked/usr/share/man timeout 60 man --warnings portpoll \
+    >"$work/man.$lang" 2>"$work/man.err" || fail "man under LANG=$lang ended with $?"
+  [ -s "$work/man.err" ] && fail "man under LANG=$lang warned: $(cat "$work/man.err")"
+done
+LANG=ja_JP.UTF-8 MANWIDTH=80 timeout 60 man -l "$unpacked/usr/share/man/ja/man1/portpoll.1.gz" \
+  2>/dev/null | cmp -s - "$work/man.ja_JP.UTF-8" ||
+  fail "man under LANG=ja_JP.UTF-8 does not show the Japanese page"
+cmp -s "$work/man.C.UTF-8" "$work/man.ja_JP.UTF-8" &&
+  fail "man shows the same page under LANG=C.UTF-8 and ja_JP.UTF-8"
 
 version=$(dpkg-deb -f "$deb" Version)
 changelog_version=$(dpkg-parsechangelog -l packaging/linux/debian/changelog -S Version)
@@ -99,10 +135,14 @@ grep -q 'libc6 (>= ' <<<"$depends" || fail "no libc6 among the dependencies: $de
 echo "depends: $depends"
 
 echo "--- lintian"
-# The first Debian upload of a package closes its request bug; this
-# package is not uploaded to Debian, so there is none to close.
-timeout 300 lintian --fail-on error,warning --suppress-tags initial-upload-closes-no-bugs \
-  "$deb" 2> >(grep -v 'running with root privileges' >&2) || fail "lintian"
+# Every tag down to the informational and pedantic ones, but one: the first
+# Debian upload of a package closes its request bug; this package is not
+# uploaded to Debian, so there is none to close.
+lintian_output=$(timeout 300 lintian -I -E --pedantic "$deb" 2>&1 |
+  grep -v 'running with root privileges') || true
+echo "$lintian_output"
+[ "$lintian_output" = "W: portpoll: initial-upload-closes-no-bugs [usr/share/doc/portpoll/changelog.Debian.gz:1]" ] ||
+  fail "lintian reports more than initial-upload-closes-no-bugs"
 
 echo "--- install and removal in a throwaway root"
 # A minimal Debian root, made once per build tree and unpacked afresh for
@@ -125,19 +165,35 @@ in_root() {
   timeout 120 chroot "$root" env -i LANG=C.UTF-8 \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@"
 }
-cp "$deb" "$root/tmp/portpoll.deb"
+cp "$deb" "$root/tmp/"
+deb_in_root=/tmp/$(basename "$deb")
+# The root has no /dev/pts for dpkg's terminal, and no apt-utils to read
+# debconf templates before an install, which apt says; beside that, apt may
+# only say that its command line is not for scripts.
+apt_in_root() {
+  in_root apt -o Dpkg::Use-Pty=0 "$@" 2>"$work/apt.err" >/dev/null ||
+    fail "apt $* ended with $?: $(cat "$work/apt.err")"
+  grep -v -e '^$' -e '^WARNING: apt does not have a stable CLI interface' \
+    -e '^debconf: delaying package configuration, since apt-utils is not installed' \
+    "$work/apt.err" && fail "apt $* warned"
+  return 0
+}
 # udevadm stands in as a recorder that fails, so that an install where
-# udev's tools do not work still completes.
-cat >"$root/usr/local/sbin/udevadm" <<'EOF'
+# udev's tools do not work still completes. It goes where apt's PATH for
+# dpkg (DPkg::Path) finds it; the bare root has no udev of its own.
+[ ! -e "$root/usr/bin/udevadm" ] || fail "the throwaway root has a udevadm of its own"
+cat >"$root/usr/bin/udevadm" <<'EOF'
 #!/bin/sh
 echo "$*" >>/udevadm.log
 exit 1
 EOF
-chmod 755 "$root/usr/local/sbin/udevadm"
+chmod 755 "$root/usr/bin/udevadm"
 : >"$root/udevadm.log"
-# Every path with its type, mode, owner and size, less dpkg's own records.
+# Every path with its type, mode, owner and size, less dpkg's and apt's own
+# records.
 snapshot() {
-  (cd "$root" && find . \( -path ./var/lib/dpkg -o -path ./var/log -o -path ./tmp \) -prune \
+  (cd "$root" && find . \( -path ./var/lib/dpkg -o -path ./var/lib/apt -o -path ./var/cache/apt \
+     -o -path ./var/log -o -path ./tmp \) -prune \
      -o ! -path ./udevadm.log -printf '%p %y %m %u:%g %s\n' | LC_ALL=C sort)
 }
 snapshot >"$work/before"
@@ -153,25 +209,30 @@ $(cat "$root/udevadm.log")"
 }
 
 # udev not running (no /run/udev): the maintainer scripts leave udev alone.
-in_root dpkg -i /tmp/portpoll.deb >/dev/null
+apt_in_root install -y "$deb_in_root"
 expect_udevadm_calls "install without udev" ""
+# Debian 12's start files carry no IBT/SHSTK marking, so no program linked
+# there has it, whatever its own objects have.
+timeout 60 hardening-check --nocfprotection "$root/usr/bin/portpoll" ||
+  fail "hardening-check on the installed portpoll"
 status=0
 in_root /usr/bin/portpoll >"$work/run.out" || status=$?
 [ "$status" -eq 1 ] || fail "the installed portpoll ended with $status, expected 1"
 cmp "$work/run.out" <(printf 'USB-IO2が見つかりません\n') ||
   fail "the installed portpoll wrote: $(od -An -c "$work/run.out")"
-in_root dpkg -r portpoll >/dev/null
-in_root dpkg -P portpoll >/dev/null
+apt_in_root remove -y portpoll
+[ -f "$root/usr/bin/portpoll" ] && fail "apt remove left /usr/bin/portpoll"
+apt_in_root purge -y portpoll
 expect_udevadm_calls "removal without udev" ""
 check_nothing_left "removal without udev"
 
 # udev running: the rule is applied on install and taken back on removal.
 mkdir "$root/run/udev"
-in_root dpkg -i /tmp/portpoll.deb >/dev/null
+apt_in_root install -y "$deb_in_root"
 expect_udevadm_calls "install with udev" "control --reload
 trigger --action=add --subsystem-match=hidraw"
 : >"$root/udevadm.log"
-in_root dpkg -P portpoll >/dev/null
+apt_in_root purge -y portpoll
 expect_udevadm_calls "removal with udev" "control --reload
 trigger --action=change --subsystem-match=hidraw"
 rmdir "$root/run/udev"

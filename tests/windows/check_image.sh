@@ -1,6 +1,7 @@
 #!/bin/sh
-# Checks what the executable carries: no export table, exactly one resource,
-# the asInvoker manifest, and imports of system DLLs only, so it needs no
+# Checks what the executable carries: no export table, two resources (the
+# asInvoker manifest and the version information), an image that may be
+# moved and runs no data, and imports of system DLLs only, so it needs no
 # toolchain DLLs on the target machine.
 # usage: check_image.sh OBJDUMP EXECUTABLE
 set -u
@@ -12,15 +13,28 @@ fail() { echo "$1"; status=1; }
 echo "$headers" | grep -Eq 'Entry 0 0+ 0+ Export Directory' ||
   fail "the executable has an export table"
 
-# One leaf, of type 24 (manifest) and ID 1 (the process's manifest).
-leaves=$(echo "$headers" | grep -c 'Leaf: Addr:')
-[ "$leaves" -eq 1 ] || fail "$leaves resources, expected 1"
-echo "$headers" | grep -A1 'Type Table:' | grep -q 'Entry: ID: 0x000018,' ||
-  fail "the resource is not a manifest"
-echo "$headers" | grep -A1 'Name Table:' | grep -q 'Entry: ID: 0x000001,' ||
-  fail "the manifest is not resource 1"
+# Every resource as type/ID: the type table's entries are indented by three
+# spaces, the name tables' by five.
+resources=$(echo "$headers" | sed -n '/^The .rsrc Resource Directory section:/,/Resources start at/p' |
+  awk '/^[0-9a-f]+   Entry: ID:/ {type = $4}
+       /^[0-9a-f]+     Entry: ID:/ {printf "%s/%s ", type, $4}' | tr -d ,)
+# Version information (16) and the process's manifest (24), both ID 1.
+[ "$resources" = "0x000010/0x000001 0x000018/0x000001 " ] ||
+  fail "resources (type/ID): $resources, expected the version information and the manifest, both ID 1"
 grep -aq '<requestedExecutionLevel level="asInvoker" uiAccess="false"/>' "$exe" ||
   fail "no asInvoker manifest in the executable"
+
+# ASLR needs the relocations as well as the flag; 64-bit images take the
+# whole address space.
+flags=$(echo "$headers" | sed -n '/^DllCharacteristics/,/^[A-Z]/p')
+for flag in DYNAMIC_BASE NX_COMPAT; do
+  echo "$flags" | grep -qw "$flag" || fail "DllCharacteristics lack $flag"
+done
+if echo "$headers" | grep -q '^Magic.*(PE32+)'; then
+  echo "$flags" | grep -qw HIGH_ENTROPY_VA || fail "DllCharacteristics lack HIGH_ENTROPY_VA"
+fi
+echo "$headers" | grep -Eq 'Entry 5 0+[1-9a-f][0-9a-f]* [0-9a-f]+ Base Relocation Directory' ||
+  fail "the executable has no relocations"
 
 imports=$(echo "$headers" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z' | sort | tr '\n' ' ')
 [ "$imports" = "hid.dll kernel32.dll msvcrt.dll setupapi.dll " ] ||
