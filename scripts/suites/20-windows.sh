@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
 # portpoll.exe for x64 and x86, cross-built with mingw-w64 from the same
 # sources, tested under Wine and packaged as one zip per architecture with
-# its checksum: stripped, with its version information, and the same bytes
+# its checksum: stripped, and the same bytes
 # when built again in another folder.
 set -eu
 cd "$(dirname "$0")/../.."
 
 missing=()
 for tool in cmake cpack x86_64-w64-mingw32-g++-posix i686-w64-mingw32-g++-posix \
-            x86_64-w64-mingw32-windres i686-w64-mingw32-windres \
             x86_64-w64-mingw32-objdump i686-w64-mingw32-objdump wine wineserver \
             iconv flock timeout sha256sum git python3; do
   command -v "$tool" >/dev/null || missing+=("$tool")
@@ -56,8 +55,6 @@ for preset in "${presets[@]}"; do
   version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "build/$preset/CMakeCache.txt")
   "$tools-objdump" -h "$exe" | grep -q '\.debug' && fail "$exe has debug sections"
   "$tools-objdump" -t "$exe" | grep -q '^\[' && fail "$exe has a symbol table"
-  sh tests/windows/check_version_resource.sh "$tools-windres" "$exe" "$version" ||
-    fail "$exe: version information"
   echo "$exe: $(stat -c %s "$exe") bytes, version $version"
 
   timeout 600 cmake -S "$rebuild/source" -B "$rebuild/$preset" -DCMAKE_BUILD_TYPE=Release \

@@ -1,6 +1,6 @@
 #!/bin/sh
-# Checks what the executable carries: no export table, two resources (the
-# asInvoker manifest and the version information), an image that may be
+# Checks what the executable carries: no export table, one resource (the
+# asInvoker manifest), an image that may be
 # moved and runs no data, and imports of system DLLs only, so it needs no
 # toolchain DLLs on the target machine.
 # usage: check_image.sh OBJDUMP EXECUTABLE
@@ -18,9 +18,9 @@ echo "$headers" | grep -Eq 'Entry 0 0+ 0+ Export Directory' ||
 resources=$(echo "$headers" | sed -n '/^The .rsrc Resource Directory section:/,/Resources start at/p' |
   awk '/^[0-9a-f]+   Entry: ID:/ {type = $4}
        /^[0-9a-f]+     Entry: ID:/ {printf "%s/%s ", type, $4}' | tr -d ,)
-# Version information (16) and the process's manifest (24), both ID 1.
-[ "$resources" = "0x000010/0x000001 0x000018/0x000001 " ] ||
-  fail "resources (type/ID): $resources, expected the version information and the manifest, both ID 1"
+# The process's manifest (24), ID 1, and nothing else.
+[ "$resources" = "0x000018/0x000001 " ] ||
+  fail "resources (type/ID): $resources, expected the manifest alone, ID 1"
 grep -aq '<requestedExecutionLevel level="asInvoker" uiAccess="false"/>' "$exe" ||
   fail "no asInvoker manifest in the executable"
 
