@@ -6,8 +6,8 @@
 
 #include "device_link.h"
 #include "device_path_list.h"
-#include "hid_platform.h"
 #include "interrupt.h"
+#include "platform_calls.h"
 #include "poll_command.h"
 #include "reading_line.h"
 #include "run_end.h"
