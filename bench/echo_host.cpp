@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cwchar>
 
-#include "hid_platform.h"
+#include "standin_calls.h"
 
 namespace bench {
 namespace {

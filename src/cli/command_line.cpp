@@ -3,9 +3,6 @@
 #include <cwctype>
 #include <limits>
 
-#include "run_end.h"
-#include "text_output.h"
-
 namespace portpoll {
 namespace {
 
@@ -45,16 +42,14 @@ std::int32_t ReadNumber(const wchar_t* text) {
   return static_cast<std::int32_t>(value);
 }
 
-RunSettings ParseCommandLine(int argc, wchar_t** argv) {
+std::optional<RunSettings> ParseCommandLine(int argc, wchar_t** argv) {
   RunSettings settings;
   for (int i = 1; i < argc; ++i) {
     const wchar_t* argument = argv[i];
     if (HasOption(argument, L's')) {
       const std::int32_t slot = ReadNumber(argument + 2);
-      if (slot >= kMaxDevices) {
-        WriteText(L"%i個以上の指定はサポートしていません", kMaxDevices);
-        EndRun(1);
-      }
+      // The arguments after it are not looked at.
+      if (slot >= kMaxDevices) return std::nullopt;
       // A negative number names no slot.
       if (slot < 0) continue;
       settings.selected[slot] = 1;

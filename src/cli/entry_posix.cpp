@@ -3,12 +3,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "command_line.h"
 #include "interrupt.h"
-#include "polling_run.h"
+#include "program.h"
+#include "run_end.h"
 
 namespace {
 
@@ -70,9 +72,9 @@ std::wstring Widen(const char* text) {
   return WidenUtf8(text);
 }
 
-// The wide copies are released before the run, which ends the process
-// without returning here.
-portpoll::RunSettings ReadArguments(int argc, char** argv) {
+// The wide copies are released before the run, as the process ends without
+// returning here.
+std::optional<portpoll::RunSettings> ReadArguments(int argc, char** argv) {
   std::vector<std::wstring> arguments;
   arguments.reserve(argc);
   for (int i = 0; i < argc; ++i) arguments.push_back(Widen(argv[i]));
@@ -88,5 +90,5 @@ portpoll::RunSettings ReadArguments(int argc, char** argv) {
 int main(int argc, char** argv) {
   portpoll::CatchInterrupts();
   std::setlocale(LC_ALL, "");
-  portpoll::RunPolling(ReadArguments(argc, argv));
+  portpoll::EndRun(portpoll::RunProgram(ReadArguments(argc, argv)));
 }

@@ -3,10 +3,11 @@
 
 #include "command_line.h"
 #include "interrupt.h"
-#include "polling_run.h"
+#include "program.h"
+#include "run_end.h"
 
 int wmain(int argc, wchar_t** argv) {
   portpoll::CatchInterrupts();
   std::setlocale(LC_ALL, "");
-  portpoll::RunPolling(portpoll::ParseCommandLine(argc, argv));
+  portpoll::EndRun(portpoll::RunProgram(portpoll::ParseCommandLine(argc, argv)));
 }

@@ -4,8 +4,8 @@
 #include <atomic>
 #include <cstdio>
 
-#include "hid_platform.h"
 #include "interrupt.h"
+#include "platform_calls.h"
 
 namespace portpoll {
 namespace {

@@ -3,41 +3,49 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include "device_link.h"
 #include "device_path_list.h"
-#include "hid_platform.h"
 #include "interrupt.h"
+#include "platform_calls.h"
 #include "poll_command.h"
 #include "reading_line.h"
-#include "run_end.h"
 #include "text_output.h"
 
 namespace portpoll {
+
+// The run's list and links.
+struct RunHoldings {
+  DevicePathList list;
+  // Declared after the list, so destroyed before it, slot 3 first.
+  DeviceLink links[kMaxDevices];
+};
+
+// What a run that did not complete holds, reachable until the process ends
+// and the operating system releases it; of external linkage, so that the
+// compiler keeps the store.
+RunHoldings* heldToTheEnd = nullptr;
+
 namespace {
 
-constexpr int kExitMissingUnit = 1;
-constexpr int kExitCommunication = 2;
-
-[[noreturn]] void ExitNotFound() {
+RunOutcome NotFound() {
   if (WriteText(L"USB-IO2が見つかりません")) WriteText(L"\n");
-  EndRun(kExitMissingUnit);
+  return RunOutcome::kUnitNotFound;
 }
 
-// Polls with the units in the list; failures end the process at once and
-// leave what is held to the operating system.
-void Poll(const RunSettings& settings, DevicePathList& list,
-          DeviceLink (&links)[kMaxDevices]) {
+// Polls with the units in the list, and closes the links it opened once
+// every cycle has run.
+RunOutcome Poll(const RunSettings& settings, DevicePathList& list,
+                DeviceLink (&links)[kMaxDevices]) {
   const std::int32_t deviceCount = FindDevices(list);
-  if (deviceCount == 0 || deviceCount < settings.highestSlot + 1) ExitNotFound();
+  if (deviceCount == 0 || deviceCount < settings.highestSlot + 1) return NotFound();
   WriteText(L"USB-IO2の接続数 %i個\n", deviceCount);
 
   const int slots = std::min<std::int32_t>(deviceCount, kMaxDevices);
   DevicePathNode* node = list.head;
   for (int slot = 0; slot < slots; ++slot, node = node->next) {
-    if (settings.selected[slot] && !links[slot].Open(node->path.c_str())) {
-      ExitNotFound();
-    }
+    if (settings.selected[slot] && !links[slot].Open(node->path.c_str())) return NotFound();
   }
 
   std::uint8_t command[kPayloadSize] = {};
@@ -46,17 +54,17 @@ void Poll(const RunSettings& settings, DevicePathList& list,
   for (std::int32_t cycle = 0; cycle < settings.cycles; ++cycle) {
     for (int slot = 0; slot < slots; ++slot) {
       if (!settings.selected[slot]) continue;
-      if (Interrupted()) EndInterrupted();
+      if (Interrupted()) return RunOutcome::kInterrupted;
       SetPollCommand(command);
       if (!links[slot].Exchange(command, reply)) {
         // An interrupt cuts the wait for the answer short; the unit is fine.
-        if (Interrupted()) EndInterrupted();
+        if (Interrupted()) return RunOutcome::kInterrupted;
         WriteText(L"USB-IO2(%i)と通信中にエラーが発生しました\n", slot);
-        EndRun(kExitCommunication);
+        return RunOutcome::kCommunicationFailed;
       }
       line.Write(cycle, slot, reply[1], reply[2]);
       // Polling on when the output takes nothing would only lose the lines.
-      if (std::ferror(stdout)) EndRun(kExitOutputFailed);
+      if (std::ferror(stdout)) return RunOutcome::kOutputFailed;
     }
     // Alertable, so that an interrupt ends the pause.
     if (settings.intervalMs > 0) SleepEx(static_cast<DWORD>(settings.intervalMs), TRUE);
@@ -65,18 +73,16 @@ void Poll(const RunSettings& settings, DevicePathList& list,
   for (int slot = 0; slot < slots; ++slot) {
     if (settings.selected[slot]) links[slot].Close();
   }
+  return RunOutcome::kCompleted;
 }
 
 }  // namespace
 
-void RunPolling(const RunSettings& settings) {
-  {
-    DevicePathList list;
-    // Declared after the list, so destroyed before it, slot 3 first.
-    DeviceLink links[kMaxDevices];
-    Poll(settings, list, links);
-  }
-  EndRun(0);
+RunOutcome RunPolling(const RunSettings& settings) {
+  auto holdings = std::make_unique<RunHoldings>();
+  const RunOutcome outcome = Poll(settings, holdings->list, holdings->links);
+  if (outcome != RunOutcome::kCompleted) heldToTheEnd = holdings.release();
+  return outcome;
 }
 
 }  // namespace portpoll

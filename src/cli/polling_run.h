@@ -1,13 +1,16 @@
 // The run after the command line: find, check, open, poll, release.
 #pragma once
 
+#include "run_outcome.h"
 #include "run_settings.h"
 
 namespace portpoll {
 
-// Ends the process: 0 after a complete run, 1 when a selected unit is
-// missing or cannot be opened, 2 when an exchange fails (see run_end.h for
-// interrupts and failed output).
-[[noreturn]] void RunPolling(const RunSettings& settings);
+// kCompleted after a complete run and its teardown; kUnitNotFound or
+// kCommunicationFailed, with its text written, or kOutputFailed or
+// kInterrupted, as soon as the run cannot go on. Those return without the
+// teardown: the process ends next, leaving what the run holds to the
+// operating system.
+RunOutcome RunPolling(const RunSettings& settings);
 
 }  // namespace portpoll

@@ -7,11 +7,12 @@
 
 namespace portpoll {
 
-void EndRun(int exitCode) {
-  if (Interrupted()) EndInterrupted();
+void EndRun(RunOutcome outcome) {
+  if (outcome == RunOutcome::kInterrupted || Interrupted()) EndInterrupted();
   const bool written = std::fflush(stdout) == 0 && !std::ferror(stdout);
   // A failure of the run keeps its own code; only success turns into 3.
-  std::exit(written || exitCode != 0 ? exitCode : kExitOutputFailed);
+  if (!written && outcome == RunOutcome::kCompleted) outcome = RunOutcome::kOutputFailed;
+  std::exit(static_cast<int>(outcome));
 }
 
 }  // namespace portpoll

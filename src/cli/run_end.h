@@ -1,15 +1,14 @@
-// Every end of the program but a crash goes through here.
+// Every end of the program but a crash goes through here, from its entry.
 #pragma once
+
+#include "run_outcome.h"
 
 namespace portpoll {
 
-// Standard output could not be written; no text says so, as the output is
-// what failed.
-constexpr int kExitOutputFailed = 3;
-
-// Ends the process with exitCode, after the buffered texts have gone out;
-// as interrupted when an interrupt came, and with kExitOutputFailed instead
-// of 0 when standard output could not take every text.
-[[noreturn]] void EndRun(int exitCode);
+// Ends the process with the outcome's exit code, after the buffered texts
+// have gone out; as interrupted when an interrupt came, whatever the
+// outcome, and with kOutputFailed's code instead of kCompleted's when
+// standard output could not take every text.
+[[noreturn]] void EndRun(RunOutcome outcome);
 
 }  // namespace portpoll

@@ -1,22 +1,14 @@
 #include "device_link.h"
 
 #include <cstring>
-#include <optional>
 
 #include "open_device.h"
 
 namespace portpoll {
 namespace {
 
-// What is left of an exchange's limit, which runs from the first time this
-// is asked: its first wait or its first report that is no answer. A report
-// there at once needs no clock.
-DWORD Remaining(std::optional<DWORD>& since) {
-  const DWORD now = GetTickCount();
-  if (!since) since = now;
-  const DWORD spent = now - *since;
-  return spent < kReadTimeoutMs ? kReadTimeoutMs - spent : 0;
-}
+// GetTickCount as the deadline's tick: on 32-bit Windows it is a stdcall.
+std::uint32_t SystemTick() { return GetTickCount(); }
 
 }  // namespace
 
@@ -57,14 +49,16 @@ bool DeviceLink::Exchange(const std::uint8_t (&command)[kPayloadSize],
   std::memcpy(&outReport[1], command, kPayloadSize);
 
   // One limit for all of the exchange's waits, so that reports with other
-  // echo bytes cannot keep it waiting either.
-  std::optional<DWORD> since;
+  // echo bytes cannot keep it waiting either. It runs from the first time
+  // it is asked: the first wait, or the first report that is no answer; a
+  // report there at once needs no clock.
+  platform::Deadline limit(SystemTick, kReadTimeoutMs);
   OVERLAPPED operation{};
   operation.hEvent = event;
   DWORD written = 0;
   const BOOL writing =
       WriteFile(handle, outReport.get(), caps.OutputReportByteLength, nullptr, &operation);
-  if (!Await(operation, writing, since, written) || written != caps.OutputReportByteLength) {
+  if (!Await(operation, writing, limit, written) || written != caps.OutputReportByteLength) {
     return false;
   }
 
@@ -74,13 +68,13 @@ bool DeviceLink::Exchange(const std::uint8_t (&command)[kPayloadSize],
     operation.hEvent = event;
     const BOOL reading =
         ReadFile(handle, inReport.get(), caps.InputReportByteLength, nullptr, &operation);
-    if (!Await(operation, reading, since, read)) return false;
+    if (!Await(operation, reading, limit, read)) return false;
     // A report too short to hold the echo byte cannot be told apart from
     // the answer, and is no answer either.
     if (read < kReportSize) return false;
     if (inReport[kReportSize - 1] == outReport[kReportSize - 1]) break;
     // Reports that are always there at once must not keep it going either.
-    if (Remaining(since) == 0) return false;
+    if (limit.RemainingMs() == 0) return false;
   }
   if (read != caps.InputReportByteLength) return false;
 
@@ -90,12 +84,12 @@ bool DeviceLink::Exchange(const std::uint8_t (&command)[kPayloadSize],
 
 // An operation that has not ended by the limit, or whose wait an interrupt
 // cut short, is cancelled, and its end awaited before its buffer is touched.
-bool DeviceLink::Await(OVERLAPPED& operation, BOOL started, std::optional<DWORD>& since,
+bool DeviceLink::Await(OVERLAPPED& operation, BOOL started, platform::Deadline& limit,
                        DWORD& bytes) {
   bytes = 0;
   if (!started) {
     if (GetLastError() != ERROR_IO_PENDING) return false;
-    if (WaitForSingleObjectEx(event, Remaining(since), TRUE) != WAIT_OBJECT_0) {
+    if (WaitForSingleObjectEx(event, limit.RemainingMs(), TRUE) != WAIT_OBJECT_0) {
       CancelIo(handle);
       GetOverlappedResult(handle, &operation, &bytes, TRUE);
       return false;

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <optional>
 
-#include "hid_platform.h"
+#include "deadline.h"
+#include "platform_calls.h"
 
 namespace portpoll {
 
@@ -37,7 +37,7 @@ class DeviceLink {
   void Close();
 
  private:
-  bool Await(OVERLAPPED& operation, BOOL started, std::optional<DWORD>& since, DWORD& bytes);
+  bool Await(OVERLAPPED& operation, BOOL started, platform::Deadline& limit, DWORD& bytes);
 
   HANDLE handle = nullptr;
   // Signalled when the operation in flight on handle ends.

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <memory>
 
-#include "hid_platform.h"
 #include "open_device.h"
+#include "platform_calls.h"
 
 namespace portpoll {
 namespace {

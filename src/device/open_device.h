@@ -1,7 +1,7 @@
 // Opens a device interface for reading and writing, shared.
 #pragma once
 
-#include "hid_platform.h"
+#include "platform_calls.h"
 
 namespace portpoll {
 

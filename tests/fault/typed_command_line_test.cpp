@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,13 +80,15 @@ TEST(TypedCommandLine, EndsInTheOutcomeOfItsOptions) {
 const std::size_t kMiB = 1024 * 1024;
 
 TEST(TypedCommandLine, ReadsArgumentsOfAMebibyte) {
-  const RunSettings settings = Parse({
+  const std::optional<RunSettings> parsed = Parse({
       L"/s" + std::wstring(kMiB, L'0') + L"2",
       L"/t" + std::wstring(kMiB, L'9'),
       L"/c" + std::wstring(kMiB, L' ') + L"-" + std::wstring(kMiB, L'\xFF19'),
       L"/x" + std::wstring(kMiB, L'4'),
       std::wstring(kMiB, L'/'),
   });
+  ASSERT_TRUE(parsed);
+  const RunSettings& settings = *parsed;
   EXPECT_EQ(std::vector<std::int32_t>(settings.selected, settings.selected + kMaxDevices),
             (std::vector<std::int32_t>{0, 0, 1, 0}));
   EXPECT_EQ(settings.highestSlot, 2);
@@ -93,8 +96,8 @@ TEST(TypedCommandLine, ReadsArgumentsOfAMebibyte) {
   EXPECT_EQ(settings.cycles, INT_MIN);
 }
 
-TEST(TypedCommandLineDeathTest, ASlotOf4AfterAMebibyteOfSpaceEndsTheRun) {
-  EXPECT_EXIT(Parse({L"/s" + std::wstring(kMiB, L' ') + L"4"}), testing::ExitedWithCode(1), "");
+TEST(TypedCommandLine, ASlotOf4AfterAMebibyteOfSpaceIsRefused) {
+  EXPECT_FALSE(Parse({L"/s" + std::wstring(kMiB, L' ') + L"4"}));
 }
 
 }  // namespace

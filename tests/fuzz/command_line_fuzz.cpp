@@ -2,18 +2,14 @@
 // (multibyte text, cut at an invalid sequence) or as Windows passes it
 // (16-bit units, lone surrogates included). The settings that
 // ParseCommandLine returns are checked against a reading built on wcstoll;
-// a slot of 4 or more must end a child process with the message and code 1.
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
+// a slot of 4 or more must refuse the command line.
 #include <clocale>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,8 +22,6 @@ using Arguments = std::vector<std::wstring>;
 constexpr wchar_t kDigitZeros[] = {
     0x0030, 0x0660, 0x06F0, 0x0966, 0x09E6, 0x0A66, 0x0AE6, 0x0B66, 0x0C66,
     0x0CE6, 0x0D66, 0x0E50, 0x0ED0, 0x0F20, 0x1040, 0x17E0, 0x1810, 0xFF10};
-
-const char kTooMany[] = "4個以上の指定はサポートしていません";
 
 // Multibyte text as the POSIX entry widens it: an argument ends at its first
 // invalid or incomplete sequence. Arguments are separated by NUL bytes.
@@ -124,61 +118,17 @@ Expected Reference(const Arguments& arguments) {
   return expected;
 }
 
-std::vector<wchar_t*> Vector(Arguments& arguments) {
+std::optional<portpoll::RunSettings> Parse(Arguments& arguments) {
   std::vector<wchar_t*> argv;
   for (std::wstring& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
-  return argv;
+  return portpoll::ParseCommandLine(static_cast<int>(arguments.size()), argv.data());
 }
 
 bool Same(const portpoll::RunSettings& a, const portpoll::RunSettings& b) {
   return std::memcmp(a.selected, b.selected, sizeof a.selected) == 0 &&
          a.highestSlot == b.highestSlot && a.intervalMs == b.intervalMs &&
          a.cycles == b.cycles;
-}
-
-// Keeps the child's exit code: runs before the fuzzer's own exit handler,
-// which would take any exit from the target for a finding.
-void KeepExitCode(int code, void*) {
-  std::fflush(stdout);
-  _exit(code);
-}
-
-// Runs the whole vector in a child, which must print the message alone and
-// end with code 1.
-void ExpectTooMany(Arguments& arguments) {
-  int pipeEnds[2];
-  if (pipe(pipeEnds) != 0) std::abort();
-  std::fflush(stdout);
-  const pid_t child = fork();
-  if (child < 0) std::abort();
-  if (child == 0) {
-    dup2(pipeEnds[1], STDOUT_FILENO);
-    close(pipeEnds[0]);
-    close(pipeEnds[1]);
-    on_exit(KeepExitCode, nullptr);
-    std::vector<wchar_t*> argv = Vector(arguments);
-    portpoll::ParseCommandLine(static_cast<int>(arguments.size()), argv.data());
-    _exit(99);  // it returned
-  }
-  close(pipeEnds[1]);
-  std::string out;
-  char buffer[256];
-  // The fuzzer's timer signal may interrupt the reading and the waiting.
-  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) != 0;) {
-    if (n > 0) {
-      out.append(buffer, static_cast<std::size_t>(n));
-    } else if (errno != EINTR) {
-      std::abort();
-    }
-  }
-  close(pipeEnds[0]);
-  int status = 0;
-  pid_t waited;
-  while ((waited = waitpid(child, &status, 0)) < 0 && errno == EINTR) {
-  }
-  if (waited != child) std::abort();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 1 || out != kTooMany) std::abort();
 }
 
 }  // namespace
@@ -194,13 +144,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const Expected expected = Reference(arguments);
   if (expected.tooManyAt != 0) {
-    ExpectTooMany(arguments);
+    if (Parse(arguments)) std::abort();
     // Up to the offending argument the command line is still read normally.
     arguments.resize(expected.tooManyAt);
   }
-  std::vector<wchar_t*> argv = Vector(arguments);
-  const portpoll::RunSettings settings =
-      portpoll::ParseCommandLine(static_cast<int>(arguments.size()), argv.data());
-  if (!Same(settings, expected.settings)) std::abort();
+  const std::optional<portpoll::RunSettings> settings = Parse(arguments);
+  if (!settings || !Same(*settings, expected.settings)) std::abort();
   return 0;
 }

@@ -11,8 +11,8 @@
 
 #include "device_link.h"
 #include "device_path_list.h"
-#include "hid_platform.h"
 #include "host.h"
+#include "platform_calls.h"
 #include "poll_command.h"
 #include "sim_host.h"
 

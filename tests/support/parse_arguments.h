@@ -2,6 +2,7 @@
 // program's name in front.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,7 @@
 
 namespace portpoll {
 
-inline RunSettings Parse(std::vector<std::wstring> arguments) {
+inline std::optional<RunSettings> Parse(std::vector<std::wstring> arguments) {
   arguments.insert(arguments.begin(), L"portpoll");
   std::vector<wchar_t*> argv;
   for (std::wstring& argument : arguments) argv.push_back(argument.data());

@@ -3,6 +3,7 @@
 #include <array>
 #include <clocale>
 #include <climits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,9 @@ TEST(ParseCommandLine, FillsSettingsFromOptions) {
     std::wstring shown;
     for (const std::wstring& argument : c.arguments) shown += argument + L" ";
     SCOPED_TRACE(testing::PrintToString(shown));
-    const RunSettings settings = Parse(c.arguments);
+    const std::optional<RunSettings> parsed = Parse(c.arguments);
+    ASSERT_TRUE(parsed);
+    const RunSettings& settings = *parsed;
     EXPECT_EQ(std::vector<std::int32_t>(settings.selected, settings.selected + kMaxDevices),
               std::vector<std::int32_t>(c.selected.begin(), c.selected.end()));
     EXPECT_EQ(settings.highestSlot, c.highestSlot);
@@ -60,7 +63,7 @@ TEST(ParseCommandLine, FillsSettingsFromOptions) {
   }
 }
 
-TEST(ParseCommandLineDeathTest, EndsWithCode1OnSlotFourOrMore) {
+TEST(ParseCommandLine, RefusesASlotOfFourOrMore) {
   const std::vector<std::vector<std::wstring>> cases = {
       {L"/s4"},
       {L"/s10"},
@@ -69,8 +72,7 @@ TEST(ParseCommandLineDeathTest, EndsWithCode1OnSlotFourOrMore) {
       {L"/s1", L"/s7", L"/c5"},
   };
   for (const auto& arguments : cases) {
-    EXPECT_EXIT(Parse(arguments), testing::ExitedWithCode(1), "")
-        << testing::PrintToString(arguments.back());
+    EXPECT_FALSE(Parse(arguments)) << testing::PrintToString(arguments.back());
   }
 }
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "device_path_list.h"
-#include "hid_platform.h"
+#include "platform_calls.h"
 #include "sim_fixture.h"
 
 namespace portpoll {

@@ -12,8 +12,8 @@
 #include <cstring>
 #include <optional>
 
-#include "hid_platform.h"
 #include "report_descriptor.h"
+#include "standin_calls.h"
 
 namespace hidraw {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cwchar>
 
-#include "hid_platform.h"
+#include "standin_calls.h"
 
 namespace sim {
 namespace {

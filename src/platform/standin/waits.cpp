@@ -7,16 +7,15 @@
 
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cstdint>
+
+#include "deadline.h"
 
 namespace standin {
 namespace {
 
 HANDLE const kCurrentThread = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-2));
-
-using Clock = std::chrono::steady_clock;
 
 // The queued APC. Lock-free atomics, so that a signal handler may queue it.
 std::atomic<PAPCFUNC> queuedApc{nullptr};
@@ -60,11 +59,11 @@ int PollTimeout(DWORD milliseconds) {
 
 }  // namespace
 
-// Reads the clock only where a signal stops a wait that must go on.
 Woken WaitFor(int fd, DWORD milliseconds, bool alertable) {
   const int wake = alertable ? WakeFd() : -1;
-  const bool resumable = !alertable && milliseconds != INFINITE;
-  const Clock::time_point start = resumable ? Clock::now() : Clock::time_point{};
+  platform::Deadline limit(GetTickCount, milliseconds);
+  // Only a wait that a signal stops but that must go on reads the clock.
+  if (!alertable) limit.Start();
   DWORD left = milliseconds;
   for (;;) {
     if (alertable && RunQueuedApc()) return Woken::kAlerted;
@@ -81,12 +80,8 @@ Woken WaitFor(int fd, DWORD milliseconds, bool alertable) {
       RunQueuedApc();
       return Woken::kAlerted;
     }
-    if (resumable) {
-      const auto spent =
-          std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-      if (spent >= milliseconds) return Woken::kTimedOut;
-      left = milliseconds - static_cast<DWORD>(spent);
-    }
+    left = limit.RemainingMs();
+    if (left == 0) return Woken::kTimedOut;
   }
 }
 

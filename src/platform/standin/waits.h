@@ -2,7 +2,7 @@
 // an APC queued to the thread has run.
 #pragma once
 
-#include "hid_platform.h"
+#include "standin_calls.h"
 
 namespace standin {
 

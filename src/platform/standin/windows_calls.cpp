@@ -1,4 +1,4 @@
-// The Windows calls of hid_platform.h on top of the active host, with the
+// The Windows calls of standin_calls.h on top of the active host, with the
 // checks and results the Windows versions have where callers can see them.
 #include <cstddef>
 #include <cstring>
@@ -6,9 +6,10 @@
 #include <memory>
 #include <vector>
 
-#include "hid_platform.h"
+#include "deadline.h"
 #include "host.h"
 #include "report_descriptor.h"
+#include "standin_calls.h"
 #include "waits.h"
 
 struct HIDP_PREPARSED_DATA {
@@ -117,17 +118,17 @@ void ReadNow(OpenDevice& device) {
   Complete(device, done.ok ? ERROR_SUCCESS : done.error, done.ok ? done.bytes : 0);
 }
 
-// Waits for the host to have the pending read's report, and reads it. A
-// wait that times out has lasted its span at least, so the time left is
-// counted down without reading the clock.
+// Waits for the host to have the pending read's report, and reads it; the
+// limit covers every wait for a report the host says will come.
 DWORD WaitForRead(OpenDevice& device, DWORD milliseconds, bool alertable) {
-  DWORD left = milliseconds;
+  platform::Deadline limit(GetTickCount, milliseconds);
   for (;;) {
     const ReportReadiness readiness = device.host->WhenReportReady();
     if (readiness.afterMs == 0) {
       ReadNow(device);
       return WAIT_OBJECT_0;
     }
+    const DWORD left = limit.RemainingMs();
     const bool sooner = readiness.afterMs > 0 &&
                         (left == INFINITE || static_cast<DWORD>(readiness.afterMs) < left);
     const DWORD span = sooner ? static_cast<DWORD>(readiness.afterMs) : left;
@@ -139,7 +140,6 @@ DWORD WaitForRead(OpenDevice& device, DWORD milliseconds, bool alertable) {
         return WAIT_OBJECT_0;
       case Woken::kTimedOut:
         if (!sooner) return WAIT_TIMEOUT;
-        if (left != INFINITE) left -= span;
         break;
     }
   }
