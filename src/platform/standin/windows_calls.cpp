@@ -111,22 +111,35 @@ void Complete(OpenDevice& device, DWORD error, DWORD bytes) {
   Signal(operation->hEvent);
 }
 
-void ReadNow(OpenDevice& device) {
+// False when the host passed the report over: the read is still pending.
+bool ReadNow(OpenDevice& device) {
   const Transfer done =
       device.host->ReadReport(device.pending.buffer, device.pending.length);
+  if (done.passedOver) return false;
   Complete(device, done.ok ? ERROR_SUCCESS : done.error, done.ok ? done.bytes : 0);
+  return true;
+}
+
+DWORD TimeLeft(DWORD milliseconds, DWORD began) {
+  if (milliseconds == INFINITE) return INFINITE;
+  const DWORD spent = GetTickCount() - began;
+  return spent < milliseconds ? milliseconds - spent : 0;
 }
 
 // Waits for the host to have the pending read's report, and reads it. A
 // wait that times out has lasted its span at least, so the time left is
-// counted down without reading the clock.
+// counted down without reading the clock; one that a report passed over
+// ended early reads it.
 DWORD WaitForRead(OpenDevice& device, DWORD milliseconds, bool alertable) {
+  const DWORD began = GetTickCount();
   DWORD left = milliseconds;
   for (;;) {
     const ReportReadiness readiness = device.host->WhenReportReady();
     if (readiness.afterMs == 0) {
-      ReadNow(device);
-      return WAIT_OBJECT_0;
+      if (ReadNow(device)) return WAIT_OBJECT_0;
+      left = TimeLeft(milliseconds, began);
+      if (left == 0) return WAIT_TIMEOUT;
+      continue;
     }
     const bool sooner = readiness.afterMs > 0 &&
                         (left == INFINITE || static_cast<DWORD>(readiness.afterMs) < left);
@@ -135,8 +148,10 @@ DWORD WaitForRead(OpenDevice& device, DWORD milliseconds, bool alertable) {
       case Woken::kAlerted:
         return WAIT_IO_COMPLETION;
       case Woken::kReady:
-        ReadNow(device);
-        return WAIT_OBJECT_0;
+        if (ReadNow(device)) return WAIT_OBJECT_0;
+        left = TimeLeft(milliseconds, began);
+        if (left == 0) return WAIT_TIMEOUT;
+        break;
       case Woken::kTimedOut:
         if (!sooner) return WAIT_TIMEOUT;
         if (left != INFINITE) left -= span;
@@ -380,8 +395,9 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead,
   OpenDevice* device = Start(file, buffer, overlapped);
   if (!device) return FALSE;
   device->pending = {overlapped, static_cast<std::uint8_t*>(buffer), bytesToRead};
-  if (device->host->WhenReportReady().afterMs != 0) return Fail(ERROR_IO_PENDING, FALSE);
-  ReadNow(*device);
+  if (device->host->WhenReportReady().afterMs != 0 || !ReadNow(*device)) {
+    return Fail(ERROR_IO_PENDING, FALSE);
+  }
   if (overlapped->Internal != ERROR_SUCCESS) {
     return Fail(static_cast<DWORD>(overlapped->Internal), FALSE);
   }
