@@ -98,40 +98,44 @@ void ReplacedOnItsNode(const Context& context, Outcome& outcome) {
 }
 
 // With 0, 1 or 2 closed at start, no device may get one of them: the unit
-// gets the poll commands and nothing else, even once the output's buffer
-// has been written out mid-run, and a closed standard output is an output
-// that fails.
+// gets the poll commands and nothing else, neither the output's buffer
+// once full mid-run nor the texts that the run's end writes out, and a
+// closed standard output is an output that fails, which stops the run.
 void ClosedStandardDescriptors(const Context& context, Outcome& outcome) {
+  // More text than the output's buffer holds: 8192 bytes when standard
+  // output is no file at the first text.
+  constexpr int kCycles = 1000;
   const struct {
     const char* what;
     std::vector<int> closed;
     vmunit::Transport transport;
+    std::uint32_t silentFrom;  // the unit's exchange from which it answers nothing
     int exitCode;
   } cases[] = {
-      {"standard output closed", {1}, vmunit::Transport::kUhid, 3},
-      {"standard output closed, a USB unit", {1}, vmunit::Transport::kUsbGadget, 3},
-      {"0, 1 and 2 closed", {0, 1, 2}, vmunit::Transport::kUhid, 3},
-      {"standard input and error closed", {0, 2}, vmunit::Transport::kUhid, 0},
+      {"standard output closed, a unit silent from cycle 2", {1}, vmunit::Transport::kUhid, 3, 2},
+      {"standard output closed, a USB unit", {1}, vmunit::Transport::kUsbGadget, 0, 3},
+      {"0, 1 and 2 closed, a unit silent from cycle 2", {0, 1, 2}, vmunit::Transport::kUhid, 3, 2},
+      {"standard input and error closed", {0, 2}, vmunit::Transport::kUhid, 0, 0},
   };
-  // More text than the output's buffer holds: 8192 bytes when standard
-  // output is no file at the first text.
-  constexpr int kCycles = 1000;
   for (const auto& c : cases) {
     vmunit::UnitSpec config = Unit(0x0120, 0x01, 0xA0);
     config.transport = c.transport;
     config.answerDelay = {};
+    config.silentFromExchange = c.silentFrom;
     Units units = Make({config});
     if (!PlugAll(units, outcome)) return;
     WatchedRun run({context.target.program, "/c" + std::to_string(kCycles)}, Output::kPipe,
                    c.closed);
     const std::string out = c.exitCode == 0 ? WholeRun(config, kCycles) : "";
     ExpectEnding(c.what, run.ReleaseAndFinish(), c.exitCode, out, outcome);
+    // The poll command that a silent unit leaves unanswered is one more.
+    const std::uint32_t polls = units[0]->Exchanges() + (c.silentFrom != 0 ? 1 : 0);
     const std::uint32_t reports = units[0]->OutputReports();
-    outcome.Expect(reports == kCycles && units[0]->Exchanges() == kCycles,
+    std::printf("  seen: %s: the unit got %u output reports, %u poll commands\n", c.what, reports,
+                polls);
+    outcome.Expect(reports == polls && (c.exitCode != 0 || polls == kCycles),
                    std::string(c.what) + ": the unit got " + std::to_string(reports) +
-                       " output reports, " + std::to_string(units[0]->Exchanges()) +
-                       " of them poll commands, not " + std::to_string(kCycles));
-    std::printf("  seen: %s: the unit got %u output reports\n", c.what, reports);
+                       " output reports for " + std::to_string(polls) + " poll commands");
   }
 }
 
