@@ -19,7 +19,7 @@ namespace vmcases {
 namespace {
 
 const std::vector<long> kWrite = {SYS_write};
-const std::vector<long> kPoll = {SYS_poll, SYS_ppoll};
+const std::vector<long> kWaitOrWrite = {SYS_poll, SYS_ppoll, SYS_write};
 
 std::string Joined(const std::vector<std::string>& texts) {
   std::string joined;
@@ -237,9 +237,12 @@ void InterruptWhileOutputWaits(const Context& context, Outcome& outcome) {
     if (!PlugAll(units, outcome)) return;
     const vmunit::EmulatedUnit& unit = *units[0];
     WatchedRun run({context.target.program, "/c" + std::to_string(kCycles)}, c.output);
+    // Past the last answer, in its wait or, after it, in the end's write:
+    // the signal must end the run in either.
     const bool waiting =
-        c.silentUnit ? run.WaitUntilIn(kPoll, -1, [&unit] { return unit.Exchanges() >= 399; })
-                     : run.WaitUntilIn(kWrite, 1);
+        c.silentUnit
+            ? run.WaitUntilIn(kWaitOrWrite, -1, [&unit] { return unit.Exchanges() >= 399; })
+            : run.WaitUntilIn(kWrite, 1);
     if (!waiting) {
       outcome.Expect(false, std::string(c.what) + ": the run never came to wait there");
       continue;
