@@ -27,9 +27,8 @@ void WakeUp(ULONG_PTR) {}
 // keep its flags. Files on disk take writes without waiting.
 void StopWaitingForOutput() {
   struct stat status {};
-  if (fstat(STDOUT_FILENO, &status) != 0 || !(S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode))) {
-    return;
-  }
+  if (fstat(STDOUT_FILENO, &status) != 0) return;
+  if (!S_ISFIFO(status.st_mode) && !S_ISCHR(status.st_mode)) return;
   const int flags = fcntl(STDOUT_FILENO, F_GETFL);
   if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY || (flags & O_NONBLOCK)) return;
   const int reopened = open("/proc/self/fd/1", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);

@@ -87,7 +87,8 @@ class HidrawDevice : public standin::HostDevice {
     auto copy = std::make_unique<hidraw_report_descriptor>();
     copy->size = static_cast<std::uint32_t>(size);
     if (ioctl(fd_, HIDIOCGRDESC, copy.get()) < 0) {
-      return errno == EINVAL && device_.ReportDescriptor(static_cast<std::size_t>(size), descriptor);
+      const bool refusedLength = errno == EINVAL;
+      return refusedLength && device_.ReportDescriptor(static_cast<std::size_t>(size), descriptor);
     }
     descriptor.assign(copy->value, copy->value + size);
     return true;
@@ -150,10 +151,6 @@ std::optional<standin::DeviceIdentity> ReadIdentity(int fd) {
                                  static_cast<std::uint16_t>(info.product & 0xFFFF), 0};
 }
 
-bool operator==(const standin::DeviceIdentity& a, const standin::DeviceIdentity& b) {
-  return a.vendorId == b.vendorId && a.productId == b.productId && a.version == b.version;
-}
-
 }  // namespace
 
 bool HidrawHost::ListInterfaces(std::vector<standin::HostInterface>& interfaces) {
@@ -185,8 +182,9 @@ std::unique_ptr<standin::HostDevice> HidrawHost::Open(const std::wstring& path) 
   }
   // The first open after the listing sees what discovery judges; a later
   // one must find the same device, not the next one on its node.
-  const auto [earlier, first] = seen_.try_emplace(*narrow, Seen{device->Name(), *identity});
-  if (!first && (earlier->second.device != device->Name() || !(earlier->second.identity == *identity))) {
+  const Seen now{device->Name(), identity->vendorId, identity->productId};
+  const auto [earlier, first] = seen_.try_emplace(*narrow, now);
+  if (!first && !(earlier->second == now)) {
     close(fd);
     return nullptr;
   }

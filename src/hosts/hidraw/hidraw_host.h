@@ -2,6 +2,7 @@
 // one HID device, all of its top-level collections together.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,7 +24,11 @@ class HidrawHost : public standin::Host {
  private:
   struct Seen {
     std::string device;  // the sysfs device's name
-    standin::DeviceIdentity identity;
+    std::uint16_t vendorId;
+    std::uint16_t productId;
+    bool operator==(const Seen& other) const {
+      return device == other.device && vendorId == other.vendorId && productId == other.productId;
+    }
   };
   std::map<std::string, Seen> seen_;
 };
