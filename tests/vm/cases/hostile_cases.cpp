@@ -34,7 +34,7 @@ void Seen(const std::string& label, const Ending& ending) {
   if (out.size() > 120) out = out.substr(0, 60) + "..." + out.substr(out.size() - 40);
   std::string end = ending.signal ? "signal " + std::to_string(ending.signal)
                                   : "exit " + std::to_string(ending.exitCode);
-  if (!ending.inTime) end = "killed at the time limit";
+  if (!ending.inTime) end = ending.started ? "killed at the time limit" : "not started";
   std::printf("  seen: %s: %s after %.3f s, %zu bytes \"%s\"\n", label.c_str(), end.c_str(),
               ending.seconds, ending.out.size(), out.c_str());
 }

@@ -43,6 +43,7 @@ bool Ended(pid_t pid) {
 }  // namespace
 
 std::string Describe(const Ending& ending) {
+  if (!ending.started) return "not started";
   char text[96];
   if (!ending.inTime) {
     std::snprintf(text, sizeof(text), "still running after %.2f s, killed", ending.seconds);
@@ -157,6 +158,9 @@ void WatchedRun::Drain(std::string& out, bool untilEnd) {
 
 Ending WatchedRun::Wait(bool released) {
   Ending ending;
+  // Never started: nothing to wait for or to kill.
+  if (child_ <= 0) return ending;
+  ending.started = true;
   int status = 0;
   while (child_ > 0) {
     const pid_t waited = waitpid(child_, &status, WNOHANG);

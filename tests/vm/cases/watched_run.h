@@ -21,6 +21,7 @@ enum class Output {
 };
 
 struct Ending {
+  bool started = false;    // false when the run could not be set up
   bool inTime = false;     // false when it had to be killed
   int exitCode = -1;       // when it exited
   int signal = 0;          // when a signal ended it
