@@ -1,4 +1,8 @@
 // The POSIX entry: the arguments arrive as multibyte text in the locale.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +17,20 @@
 #include "run_end.h"
 
 namespace {
+
+// A descriptor 0, 1 or 2 left closed would be the next file opened, a
+// unit's node among them, and take the program's text. Each is held by a
+// file opened for reading only, so that output to a closed standard output
+// still fails.
+void TakeUpClosedStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    // The lowest free descriptor: this one, those below it being open.
+    int held = open("/dev/null", O_RDONLY);
+    if (held < 0) held = open("/", O_PATH);
+    if (held != fd) _exit(static_cast<int>(portpoll::RunOutcome::kOutputFailed));
+  }
+}
 
 // Converts through the locale up to the first invalid or incomplete
 // sequence; complete is false when it stopped there.
@@ -88,6 +106,7 @@ std::optional<portpoll::RunSettings> ReadArguments(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  TakeUpClosedStandardDescriptors();
   portpoll::CatchInterrupts();
   std::setlocale(LC_ALL, "");
   portpoll::EndRun(portpoll::RunProgram(ReadArguments(argc, argv)));

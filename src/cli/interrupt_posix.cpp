@@ -1,7 +1,10 @@
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 
 #include "interrupt.h"
@@ -17,8 +20,27 @@ static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler"
 
 void WakeUp(ULONG_PTR) {}
 
+// A pipe nobody reads or a stopped terminal would hold the interrupted run
+// in its writes. Standard output is opened once more, not to wait, so what
+// cannot go out at once is lost, as when the signal ends a program at
+// once. A new open file, so that others who share the pipe or terminal
+// keep its flags. Files on disk take writes without waiting.
+void StopWaitingForOutput() {
+  struct stat status {};
+  if (fstat(STDOUT_FILENO, &status) != 0) return;
+  if (!S_ISFIFO(status.st_mode) && !S_ISCHR(status.st_mode)) return;
+  const int flags = fcntl(STDOUT_FILENO, F_GETFL);
+  if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY || (flags & O_NONBLOCK)) return;
+  const int reopened = open("/proc/self/fd/1", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (reopened < 0) return;
+  dup2(reopened, STDOUT_FILENO);
+  close(reopened);
+}
+
 void OnInterrupt(int signal) {
-  caught.store(signal);
+  const int savedErrno = errno;
+  if (caught.exchange(signal) == 0) StopWaitingForOutput();
+  errno = savedErrno;
   QueueUserAPC(WakeUp, GetCurrentThread(), 0);
 }
 
@@ -28,7 +50,8 @@ void CatchInterrupts() {
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
-  // A write to standard output that a signal stops goes on.
+  // A write to standard output that a signal stops goes on, without
+  // waiting any longer.
   action.sa_flags = SA_RESTART;
   for (int signal : kInterrupts) {
     struct sigaction previous {};

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <optional>
 
+#include "input_report.h"
+#include "node_device.h"
 #include "report_descriptor.h"
 #include "standin_calls.h"
 
@@ -63,20 +65,20 @@ standin::Transfer Failed(int error) { return {false, 0, WindowsError(error)}; }
 
 class HidrawDevice : public standin::HostDevice {
  public:
-  explicit HidrawDevice(int fd) : fd_(fd) {}
+  HidrawDevice(int fd, NodeDevice device, const standin::DeviceIdentity& identity)
+      : fd_(fd), device_(std::move(device)), identity_(identity) {}
   ~HidrawDevice() override { close(fd_); }
   HidrawDevice(const HidrawDevice&) = delete;
   HidrawDevice& operator=(const HidrawDevice&) = delete;
 
+  // As read when the node was opened, which nothing can change.
   bool Identity(standin::DeviceIdentity& identity) override {
-    hidraw_devinfo info{};
-    if (ioctl(fd_, HIDIOCGRAWINFO, &info) < 0) return false;
-    // Signed 16-bit fields in the kernel's record. hidraw has no version.
-    identity = {static_cast<std::uint16_t>(info.vendor & 0xFFFF),
-                static_cast<std::uint16_t>(info.product & 0xFFFF), 0};
+    identity = identity_;
     return true;
   }
 
+  // The ioctl refuses descriptors of the kernel's largest length, which
+  // sysfs gives too.
   bool ReportDescriptor(std::vector<std::uint8_t>& descriptor) override {
     int size = 0;
     if (ioctl(fd_, HIDIOCGRDESCSIZE, &size) < 0 || size < 0 || size > HID_MAX_DESCRIPTOR_SIZE) {
@@ -84,7 +86,10 @@ class HidrawDevice : public standin::HostDevice {
     }
     auto copy = std::make_unique<hidraw_report_descriptor>();
     copy->size = static_cast<std::uint32_t>(size);
-    if (ioctl(fd_, HIDIOCGRDESC, copy.get()) < 0) return false;
+    if (ioctl(fd_, HIDIOCGRDESC, copy.get()) < 0) {
+      const bool refusedLength = errno == EINVAL;
+      return refusedLength && device_.ReportDescriptor(static_cast<std::size_t>(size), descriptor);
+    }
     descriptor.assign(copy->value, copy->value + size);
     return true;
   }
@@ -102,17 +107,20 @@ class HidrawDevice : public standin::HostDevice {
   standin::ReportReadiness WhenReportReady() override { return {fd_, -1}; }
 
   // hidraw hands over a report as the device sent it: without a report-ID
-  // byte when the device numbers no input reports. That byte is put back.
+  // byte when the device numbers no input reports, which is put back, and
+  // at its own length, which FitInputReport settles. A byte more than fits
+  // is asked for, to see a report that is too long.
   standin::Transfer ReadReport(std::uint8_t* buffer, std::uint32_t capacity) override {
-    const std::uint32_t idByte = InputNumbered() ? 0 : 1;
+    const std::size_t idByte = InputNumbered() ? 0 : 1;
     if (capacity <= idByte) return {false, 0, ERROR_INVALID_USER_BUFFER};
+    report_.resize(std::size_t{capacity} + 1);
     ssize_t got;
     do {
-      got = read(fd_, buffer + idByte, capacity - idByte);
+      got = read(fd_, report_.data() + idByte, report_.size() - idByte);
     } while (got < 0 && errno == EINTR);
     if (got < 0) return Failed(errno);
-    if (idByte) buffer[0] = 0;
-    return {true, static_cast<std::uint32_t>(got) + idByte, 0};
+    if (idByte) report_[0] = 0;
+    return FitInputReport(report_.data(), static_cast<std::size_t>(got) + idByte, buffer, capacity);
   }
 
  private:
@@ -129,12 +137,24 @@ class HidrawDevice : public standin::HostDevice {
   }
 
   int fd_;
+  NodeDevice device_;
+  standin::DeviceIdentity identity_;
   std::optional<bool> inputNumbered_;
+  std::vector<std::uint8_t> report_;
 };
+
+std::optional<standin::DeviceIdentity> ReadIdentity(int fd) {
+  hidraw_devinfo info{};
+  if (ioctl(fd, HIDIOCGRAWINFO, &info) < 0) return std::nullopt;
+  // Signed 16-bit fields in the kernel's record. hidraw has no version.
+  return standin::DeviceIdentity{static_cast<std::uint16_t>(info.vendor & 0xFFFF),
+                                 static_cast<std::uint16_t>(info.product & 0xFFFF), 0};
+}
 
 }  // namespace
 
 bool HidrawHost::ListInterfaces(std::vector<standin::HostInterface>& interfaces) {
+  seen_.clear();
   std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(kClassDir), closedir);
   // Without the class there are no hidraw nodes.
   if (!dir) return errno == ENOENT;
@@ -154,7 +174,21 @@ std::unique_ptr<standin::HostDevice> HidrawHost::Open(const std::wstring& path) 
   if (!narrow) return nullptr;
   const int fd = open(narrow->c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) return nullptr;
-  return std::make_unique<HidrawDevice>(fd);
+  auto device = NodeDevice::Of(fd);
+  const auto identity = ReadIdentity(fd);
+  if (!device || !identity) {
+    close(fd);
+    return nullptr;
+  }
+  // The first open after the listing sees what discovery judges; a later
+  // one must find the same device, not the next one on its node.
+  const Seen now{device->Name(), identity->vendorId, identity->productId};
+  const auto [earlier, first] = seen_.try_emplace(*narrow, now);
+  if (!first && !(earlier->second == now)) {
+    close(fd);
+    return nullptr;
+  }
+  return std::make_unique<HidrawDevice>(fd, std::move(*device), *identity);
 }
 
 }  // namespace hidraw

@@ -30,11 +30,14 @@ struct DeviceIdentity {
 };
 
 // Outcome of a report transfer: ok with the bytes moved, or a failure with
-// the Windows error code the stand-in leaves for GetLastError.
+// the Windows error code the stand-in leaves for GetLastError. A read may
+// also take a report that is none for the caller: passed over, the read
+// stays pending and its wait goes on.
 struct Transfer {
   bool ok = false;
   std::uint32_t bytes = 0;
   std::uint32_t error = 0;
+  bool passedOver = false;
 };
 
 // When a device has an input report to hand over: now, once a descriptor

@@ -112,21 +112,27 @@ void Complete(OpenDevice& device, DWORD error, DWORD bytes) {
   Signal(operation->hEvent);
 }
 
-void ReadNow(OpenDevice& device) {
+// False when the host passed the report over: the read is still pending.
+bool ReadNow(OpenDevice& device) {
   const Transfer done =
       device.host->ReadReport(device.pending.buffer, device.pending.length);
+  if (done.passedOver) return false;
   Complete(device, done.ok ? ERROR_SUCCESS : done.error, done.ok ? done.bytes : 0);
+  return true;
 }
 
 // Waits for the host to have the pending read's report, and reads it; the
-// limit covers every wait for a report the host says will come.
+// limit runs from the wait's start and covers every wait for a report the
+// host says will come, and every report that it passes over.
 DWORD WaitForRead(OpenDevice& device, DWORD milliseconds, bool alertable) {
   platform::Deadline limit(GetTickCount, milliseconds);
+  limit.Start();
   for (;;) {
     const ReportReadiness readiness = device.host->WhenReportReady();
     if (readiness.afterMs == 0) {
-      ReadNow(device);
-      return WAIT_OBJECT_0;
+      if (ReadNow(device)) return WAIT_OBJECT_0;
+      if (limit.RemainingMs() == 0) return WAIT_TIMEOUT;
+      continue;
     }
     const DWORD left = limit.RemainingMs();
     const bool sooner = readiness.afterMs > 0 &&
@@ -136,8 +142,9 @@ DWORD WaitForRead(OpenDevice& device, DWORD milliseconds, bool alertable) {
       case Woken::kAlerted:
         return WAIT_IO_COMPLETION;
       case Woken::kReady:
-        ReadNow(device);
-        return WAIT_OBJECT_0;
+        if (ReadNow(device)) return WAIT_OBJECT_0;
+        if (limit.RemainingMs() == 0) return WAIT_TIMEOUT;
+        break;
       case Woken::kTimedOut:
         if (!sooner) return WAIT_TIMEOUT;
         break;
@@ -380,8 +387,9 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead,
   OpenDevice* device = Start(file, buffer, overlapped);
   if (!device) return FALSE;
   device->pending = {overlapped, static_cast<std::uint8_t*>(buffer), bytesToRead};
-  if (device->host->WhenReportReady().afterMs != 0) return Fail(ERROR_IO_PENDING, FALSE);
-  ReadNow(*device);
+  if (device->host->WhenReportReady().afterMs != 0 || !ReadNow(*device)) {
+    return Fail(ERROR_IO_PENDING, FALSE);
+  }
   if (overlapped->Internal != ERROR_SUCCESS) {
     return Fail(static_cast<DWORD>(overlapped->Internal), FALSE);
   }

@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
   }
   std::vector<vmcases::Case> cases = vmcases::ProgramCases(context.target);
   if (linux) {
-    for (auto group : {vmcases::LinuxNodeCases, vmcases::UdevRuleCases, vmcases::DescriptorCases}) {
+    for (auto group : {vmcases::LinuxNodeCases, vmcases::HostileCases, vmcases::UdevRuleCases,
+                       vmcases::DescriptorCases}) {
       for (vmcases::Case& c : group()) cases.push_back(std::move(c));
     }
   }

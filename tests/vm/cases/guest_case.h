@@ -42,6 +42,7 @@ struct Case {
 // Cases for every program under test, and those of the Linux portpoll only.
 std::vector<Case> ProgramCases(const Target& target);
 std::vector<Case> LinuxNodeCases();
+std::vector<Case> HostileCases();
 std::vector<Case> DescriptorCases();
 std::vector<Case> UdevRuleCases();
 

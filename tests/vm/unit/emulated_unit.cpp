@@ -91,6 +91,7 @@ void EmulatedUnit::Serve() {
     if (waiting[1].revents != 0) return;
     if (!link_->ReadOutput(payload)) return;
     if (payload.empty()) continue;
+    ++outputReports_;
     if (!answers_.Answer(payload.data(), payload.size(), reply)) {
       link_->Remove();
       return;

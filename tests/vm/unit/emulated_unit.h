@@ -4,6 +4,7 @@
 // of ours, which answers the poll command as a unit would.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -49,6 +50,8 @@ class EmulatedUnit {
   const std::string& NodePath() const { return nodePath_; }
   // Poll commands answered so far.
   std::uint32_t Exchanges() const { return answers_.Exchanges(); }
+  // Output reports received so far, poll commands or not.
+  std::uint32_t OutputReports() const { return outputReports_; }
 
  private:
   void Serve();
@@ -59,6 +62,7 @@ class EmulatedUnit {
   std::unique_ptr<ReportLink> link_;
   std::string nodePath_;
   int stop_ = -1;
+  std::atomic<std::uint32_t> outputReports_{0};
   std::thread server_;
 };
 

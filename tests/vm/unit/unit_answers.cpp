@@ -24,8 +24,10 @@ bool UnitAnswers::Answer(const std::uint8_t* payload, std::size_t length, Reply&
   for (std::uint32_t i = 0; i < config_.staleReports; ++i) {
     reply.reports.push_back(Report(kStaleFill, kStaleFill, static_cast<std::uint8_t>(echo + 1 + i)));
   }
+  if (!config_.reportBeforeAnswer.empty()) reply.reports.push_back(config_.reportBeforeAnswer);
   reply.reports.push_back(
       Report(sim::PortLevel(config_.ports, 0, n), sim::PortLevel(config_.ports, 1, n), echo));
+  reply.reports.back().resize(reply.reports.back().size() + config_.answerExcess, 0);
   reply.unplugAfter = unplugNow;
   exchanges_ = n + 1;
   return true;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -38,6 +39,11 @@ struct UnitSpec {
   std::uint8_t ports[2] = {0x01, 0x00};
   // Reports with another echo byte sent before each answer.
   std::uint32_t staleReports = 0;
+  // A report sent as it is, byte 0 its report ID, after those and before
+  // each answer: another report that the descriptor declares.
+  std::vector<std::uint8_t> reportBeforeAnswer;
+  // Bytes of 0 after each answer's 64, beyond what the descriptor declares.
+  std::size_t answerExcess = 0;
   // A gadget goes by being unbound from its controller.
   Unplug unplug = Unplug::kNever;
   std::uint32_t unplugAtExchange = 0;  // 1-based

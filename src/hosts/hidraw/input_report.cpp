@@ -1,0 +1,18 @@
+#include "input_report.h"
+
+#include <cstring>
+
+#include "standin_calls.h"
+
+namespace hidraw {
+
+standin::Transfer FitInputReport(const std::uint8_t* report, std::size_t length,
+                                 std::uint8_t* buffer, std::uint32_t capacity) {
+  if (length > capacity) return {false, 0, ERROR_INVALID_USER_BUFFER};
+  if (length < kShortestHandedReport) return {false, 0, 0, true};
+  std::memcpy(buffer, report, length);
+  std::memset(buffer + length, 0, capacity - length);
+  return {true, capacity, 0};
+}
+
+}  // namespace hidraw

@@ -1,0 +1,275 @@
+// The Linux portpoll against devices and surroundings that work against
+// it: a node that another device takes between discovery and the open,
+// standard descriptors closed at start, the kernel's largest report
+// descriptor, input reports of other lengths than the answers, and an
+// interrupt while the output waits for a stopped terminal or an unread pipe.
+// Linux only: Windows paths name the device instance, Windows has no
+// descriptor numbers to reuse, and the report lengths and the interrupt
+// are the Linux host's and entry's own.
+#include <signal.h>
+#include <sys/syscall.h>
+
+#include <cstdio>
+
+#include "guest_case.h"
+#include "port_levels.h"
+#include "watched_run.h"
+
+namespace vmcases {
+namespace {
+
+const std::vector<long> kWrite = {SYS_write};
+const std::vector<long> kWaitOrWrite = {SYS_poll, SYS_ppoll, SYS_write};
+
+std::string Joined(const std::vector<std::string>& texts) {
+  std::string joined;
+  for (const std::string& text : texts) joined += text;
+  return joined;
+}
+
+// Prints what a run did, for the log of the suite.
+void Seen(const std::string& label, const Ending& ending) {
+  std::string out;
+  for (char c : ending.out) out += c == '\n' ? std::string("\\n") : std::string(1, c);
+  if (out.size() > 120) out = out.substr(0, 60) + "..." + out.substr(out.size() - 40);
+  std::string end = ending.signal ? "signal " + std::to_string(ending.signal)
+                                  : "exit " + std::to_string(ending.exitCode);
+  if (!ending.inTime) end = ending.started ? "killed at the time limit" : "not started";
+  std::printf("  seen: %s: %s after %.3f s, %zu bytes \"%s\"\n", label.c_str(), end.c_str(),
+              ending.seconds, ending.out.size(), out.c_str());
+}
+
+void ExpectEnding(const std::string& label, const Ending& ending, int exitCode,
+                  const std::string& out, Outcome& outcome) {
+  Seen(label, ending);
+  outcome.Expect(ending.inTime && ending.signal == 0 && ending.exitCode == exitCode &&
+                     ending.out == out,
+                 label + ": expected exit " + std::to_string(exitCode) + ", output:\n" + out +
+                     "got " + Describe(ending));
+}
+
+// The whole run's text of a unit polled in slot 0 for so many cycles.
+std::string WholeRun(const vmunit::UnitSpec& config, int cycles) {
+  std::string text = CountText(1);
+  for (int cycle = 0; cycle < cycles; ++cycle) {
+    char line[32];
+    std::snprintf(line, sizeof(line), "%d,0,%02x,%02x\n", cycle,
+                  sim::PortLevel(config.ports, 0, static_cast<std::uint32_t>(cycle)),
+                  sim::PortLevel(config.ports, 1, static_cast<std::uint32_t>(cycle)));
+    text += line;
+  }
+  return text;
+}
+
+// Discovery finds the unit on its node; while the count line waits on a
+// stopped terminal, the unit goes and another device gets the same node.
+// The open must see that it is not the device discovery found.
+void ReplacedOnItsNode(const Context& context, Outcome& outcome) {
+  const struct {
+    const char* what;
+    vmunit::UnitSpec replacement;
+  } replacements[] = {
+      {"another vendor's device 1234:5678", Other(0x1234, 0x5678)},
+      {"another unit 1352:0120", Unit(0x0120, 0x40, 0x00)},
+  };
+  for (const auto& r : replacements) {
+    const std::string label = std::string("replaced by ") + r.what;
+    Units units = Make({Unit(0x0120, 0x01, 0xA0)});
+    if (!PlugAll(units, outcome)) return;
+    const std::string node = units[0]->NodePath();
+    WatchedRun run({context.target.program, "/c2"}, Output::kStoppedTerminal);
+    if (!run.WaitUntilIn(kWrite, 1)) {
+      outcome.Expect(false, label + ": the count line never waited on the terminal");
+      continue;
+    }
+    units[0]->Unplug();
+    vmunit::EmulatedUnit replacement(r.replacement);
+    std::string error;
+    if (!replacement.Plug(error) || replacement.NodePath() != node) {
+      outcome.Expect(false, label + ": the replacement did not get " + node + ": " + error +
+                                replacement.NodePath());
+      continue;
+    }
+    ExpectEnding(label, run.ReleaseAndFinish(), 1, CountText(1) + NotFoundText(), outcome);
+    outcome.Expect(replacement.OutputReports() == 0,
+                   label + ": the replacement got " +
+                       std::to_string(replacement.OutputReports()) + " output reports");
+  }
+}
+
+// With 0, 1 or 2 closed at start, no device may get one of them: the unit
+// gets the poll commands and nothing else, neither the output's buffer
+// once full mid-run nor the texts that the run's end writes out, and a
+// closed standard output is an output that fails, which stops the run.
+void ClosedStandardDescriptors(const Context& context, Outcome& outcome) {
+  // More text than the output's buffer holds: 8192 bytes when standard
+  // output is no file at the first text.
+  constexpr int kCycles = 1000;
+  const struct {
+    const char* what;
+    std::vector<int> closed;
+    vmunit::Transport transport;
+    std::uint32_t silentFrom;  // the unit's exchange from which it answers nothing
+    int exitCode;
+  } cases[] = {
+      {"standard output closed, a unit silent from cycle 2", {1}, vmunit::Transport::kUhid, 3, 2},
+      {"standard output closed, a USB unit", {1}, vmunit::Transport::kUsbGadget, 0, 3},
+      {"0, 1 and 2 closed, a unit silent from cycle 2", {0, 1, 2}, vmunit::Transport::kUhid, 3, 2},
+      {"standard input and error closed", {0, 2}, vmunit::Transport::kUhid, 0, 0},
+  };
+  for (const auto& c : cases) {
+    vmunit::UnitSpec config = Unit(0x0120, 0x01, 0xA0);
+    config.transport = c.transport;
+    config.answerDelay = {};
+    config.silentFromExchange = c.silentFrom;
+    Units units = Make({config});
+    if (!PlugAll(units, outcome)) return;
+    WatchedRun run({context.target.program, "/c" + std::to_string(kCycles)}, Output::kPipe,
+                   c.closed);
+    const std::string out = c.exitCode == 0 ? WholeRun(config, kCycles) : "";
+    ExpectEnding(c.what, run.ReleaseAndFinish(), c.exitCode, out, outcome);
+    // The poll command that a silent unit leaves unanswered is one more.
+    const std::uint32_t polls = units[0]->Exchanges() + (c.silentFrom != 0 ? 1 : 0);
+    const std::uint32_t reports = units[0]->OutputReports();
+    std::printf("  seen: %s: the unit got %u output reports, %u poll commands\n", c.what, reports,
+                polls);
+    outcome.Expect(reports == polls && (c.exitCode != 0 || polls == kCycles),
+                   std::string(c.what) + ": the unit got " + std::to_string(reports) +
+                       " output reports for " + std::to_string(polls) + " poll commands");
+  }
+}
+
+// The unit's descriptor after as many logical minimums of 0 as make it
+// this long; they change nothing.
+std::vector<std::uint8_t> DescriptorOfLength(std::size_t length) {
+  std::vector<std::uint8_t> descriptor;
+  std::size_t padding = length - vmunit::UnitDescriptor().size();
+  if (padding % 2 != 0) {
+    descriptor = {0x16, 0x00, 0x00};
+    padding -= 3;
+  }
+  for (; padding > 0; padding -= 2) descriptor.insert(descriptor.end(), {0x15, 0x00});
+  for (std::uint8_t byte : vmunit::UnitDescriptor()) descriptor.push_back(byte);
+  return descriptor;
+}
+
+// 4096 bytes, the kernel's largest descriptor, which its ioctl does not
+// hand over; 4095 bytes, the largest that it does.
+void LargestDescriptors(const Context& context, Outcome& outcome) {
+  vmunit::UnitSpec largest = Unit(0x0120, 0x01, 0xA0);
+  vmunit::UnitSpec ioctlLargest = Unit(0x0121, 0x80, 0x3C);
+  largest.descriptor = DescriptorOfLength(4096);
+  ioctlLargest.descriptor = DescriptorOfLength(4095);
+  Units units = Make({largest, ioctlLargest});
+  if (!PlugAll(units, outcome)) return;
+  WatchedRun run({context.target.program, "/s0", "/s1", "/c2"}, Output::kPipe);
+  ExpectEnding("descriptors of 4096 and 4095 bytes", run.ReleaseAndFinish(), 0,
+               Joined(Texts({CountText(2)}) +
+                      Lines({"0,0,01,a0", "0,1,80,3c", "1,0,02,a1", "1,1,01,3d"})),
+               outcome);
+}
+
+// Output first, without a report ID; then input report 1 with the answers.
+#define OUTPUT_THEN_ID_1                                                                       \
+  0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08, 0x95, \
+      0x40, 0x09, 0x01, 0x91, 0x02, 0x85, 0x01, 0x09, 0x01, 0x81, 0x02
+
+// Units that declare input report 2 beside the answers' report 1: of 8
+// bytes, sent before each answer, in the answers' collection or in a
+// second one; of 100 bytes, so that the input report length is 101 and
+// each answer of 65 bytes is handed over zero-padded to it. And a unit
+// whose answers are longer than it declares, which are refused.
+void ReportsOfOtherLengths(const Context& context, Outcome& outcome) {
+  vmunit::UnitSpec beside = Unit(0x0120, 0x01, 0xA0);
+  vmunit::UnitSpec secondCollection = Unit(0x0120, 0x10, 0x20);
+  vmunit::UnitSpec longer = Unit(0x0121, 0x80, 0x3C);
+  beside.descriptor = {OUTPUT_THEN_ID_1, 0x85, 0x02, 0x95, 0x08, 0x09, 0x01, 0x81, 0x02, 0xC0};
+  secondCollection.descriptor = {OUTPUT_THEN_ID_1, 0xC0, 0x09, 0x02, 0xA1, 0x01, 0x85, 0x02,
+                                 0x95, 0x08, 0x09, 0x01, 0x81, 0x02, 0xC0};
+  longer.descriptor = {OUTPUT_THEN_ID_1, 0x85, 0x02, 0x95, 0x64, 0x09, 0x01, 0x81, 0x02, 0xC0};
+  for (vmunit::UnitSpec* config : {&beside, &secondCollection, &longer}) {
+    config->inputReportId = 1;
+  }
+  beside.reportBeforeAnswer = secondCollection.reportBeforeAnswer = {2,    0x20, 0x55, 0x55, 0,
+                                                                     0x00, 0x00, 0x00, 0x00};
+  Units units = Make({beside, secondCollection, longer});
+  if (!PlugAll(units, outcome)) return;
+  WatchedRun run({context.target.program, "/s0", "/s1", "/s2", "/c2"}, Output::kPipe);
+  ExpectEnding("8-byte report 2 before each answer, alone and in a second collection; "
+               "100-byte report 2 declared",
+               run.ReleaseAndFinish(), 0,
+               Joined(Texts({CountText(3)}) + Lines({"0,0,01,a0", "0,1,10,20", "0,2,80,3c",
+                                                     "1,0,02,a1", "1,1,20,21", "1,2,01,3d"})),
+               outcome);
+
+  vmunit::UnitSpec excess = Unit(0x0120, 0x01, 0xA0);
+  excess.answerExcess = 6;
+  Units more = Make({excess});
+  if (!PlugAll(more, outcome)) return;
+  // The units above are there still, in slots 0 to 2.
+  WatchedRun refused({context.target.program, "/s3", "/c2"}, Output::kPipe);
+  ExpectEnding("answers 6 bytes longer than declared", refused.ReleaseAndFinish(), 2,
+               CountText(4) + CommunicationErrorText(3), outcome);
+}
+
+// SIGINT or SIGTERM while the output cannot go on: the run ends by the
+// signal at once, and what reached the output is the start of the whole
+// run's text.
+void InterruptWhileOutputWaits(const Context& context, Outcome& outcome) {
+  const vmunit::UnitSpec config = Unit(0x0120, 0x01, 0xA0);
+  vmunit::UnitSpec silent = config;
+  silent.silentFromExchange = 400;
+  const struct {
+    const char* what;
+    Output output;
+    int signal;
+    bool silentUnit;
+  } cases[] = {
+      {"SIGINT, the count line waiting on a stopped terminal", Output::kStoppedTerminal, SIGINT,
+       false},
+      {"SIGTERM, a write waiting on a full pipe", Output::kUnreadPipe, SIGTERM, false},
+      {"SIGTERM in the wait for a silent unit, lines held with the pipe full", Output::kUnreadPipe,
+       SIGTERM, true},
+  };
+  constexpr int kCycles = 100000;
+  for (const auto& c : cases) {
+    Units units = Make({c.silentUnit ? silent : config});
+    if (!PlugAll(units, outcome)) return;
+    const vmunit::EmulatedUnit& unit = *units[0];
+    WatchedRun run({context.target.program, "/c" + std::to_string(kCycles)}, c.output);
+    // Past the last answer, in its wait or, after it, in the end's write:
+    // the signal must end the run in either.
+    const bool waiting =
+        c.silentUnit
+            ? run.WaitUntilIn(kWaitOrWrite, -1, [&unit] { return unit.Exchanges() >= 399; })
+            : run.WaitUntilIn(kWrite, 1);
+    if (!waiting) {
+      outcome.Expect(false, std::string(c.what) + ": the run never came to wait there");
+      continue;
+    }
+    const double signalled = run.Elapsed();
+    run.Signal(c.signal);
+    const Ending ending = run.Finish();
+    Seen(std::string(c.what) + " (signalled at " + std::to_string(signalled) + " s)", ending);
+    const std::string whole = WholeRun(config, kCycles);
+    outcome.Expect(ending.inTime && ending.signal == c.signal &&
+                       whole.compare(0, ending.out.size(), ending.out) == 0,
+                   std::string(c.what) + ": expected the end by signal " +
+                       std::to_string(c.signal) + " and the start of the run's text, got " +
+                       Describe(ending));
+  }
+}
+
+}  // namespace
+
+std::vector<Case> HostileCases() {
+  return {
+      {"a unit replaced on its node between discovery and the open", ReplacedOnItsNode},
+      {"standard descriptors closed at start", ClosedStandardDescriptors},
+      {"report descriptors of 4096 and 4095 bytes", LargestDescriptors},
+      {"input reports of other lengths than the answers", ReportsOfOtherLengths},
+      {"an interrupt while the output waits", InterruptWhileOutputWaits},
+  };
+}
+
+}  // namespace vmcases

@@ -1,0 +1,72 @@
+// A run of the Linux portpoll that a case watches and acts on while it
+// goes: its standard output a pipe, a small pipe that nobody reads, or a
+// terminal whose output is stopped; descriptors closed before it starts; a
+// signal once it waits in a given system call. Every run ends within a
+// time limit or is killed and said to have hung.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vmcases {
+
+enum class Output {
+  kPipe,             // read as it comes
+  kUnreadPipe,       // of 4096 bytes, read only after the end
+  kStoppedTerminal,  // a pseudo-terminal stopped as by Ctrl-S until released
+};
+
+struct Ending {
+  bool started = false;    // false when the run could not be set up
+  bool inTime = false;     // false when it had to be killed
+  int exitCode = -1;       // when it exited
+  int signal = 0;          // when a signal ended it
+  std::string out;         // all it wrote to standard output
+  double seconds = 0;      // from the start to the end
+};
+
+// What an ending looks like in a failure note.
+std::string Describe(const Ending& ending);
+
+class WatchedRun {
+ public:
+  // Starts the command; closed lists descriptors of 0 to 2 it starts
+  // without (standard output then goes nowhere).
+  WatchedRun(const std::vector<std::string>& command, Output output,
+             const std::vector<int>& closed = {});
+  ~WatchedRun();
+  WatchedRun(const WatchedRun&) = delete;
+  WatchedRun& operator=(const WatchedRun&) = delete;
+
+  // Waits until the run is in one of these system calls with this first
+  // argument (any for -1), and holds; false when it ended or the time
+  // limit passed first.
+  bool WaitUntilIn(const std::vector<long>& syscalls, long firstArgument,
+                   const std::function<bool()>& holds = [] { return true; });
+  void Signal(int signal);
+  // Seconds since the start.
+  double Elapsed() const;
+  // Waits for the end with the output still held back, then lets it go
+  // (the terminal starts again, the pipe is read to its end).
+  Ending Finish();
+  // Lets the output go at once, then waits for the end.
+  Ending ReleaseAndFinish();
+
+ private:
+  Ending Wait(bool released);
+  void Release();
+  void Drain(std::string& out, bool untilEnd);
+
+  pid_t child_ = -1;
+  int read_ = -1;      // the pipe's read end or the terminal's master
+  int terminal_ = -1;  // the terminal's own side, kept to start it again
+  Output output_;
+  std::chrono::steady_clock::time_point start_;
+  std::string out_;
+};
+
+}  // namespace vmcases
