@@ -8,18 +8,18 @@
 
 namespace unitmodel {
 
+// The order stays: fuzz inputs pick faults by number.
 enum class Fault {
   kNone,
-  // The transfer faults hit their exchange only; the emulator cannot make
-  // the kernel's transfers fail, so they are the simulated host's.
+  // The transfer faults: the emulator cannot make the kernel's transfers
+  // fail, so these four are the simulated host's.
   kWriteFails,
   kShortWrite,
   kReadFails,
-  kShortReport,  // the answer comes one byte short
-  kGone,         // unplugged before the command: it and every later transfer and open fail
-  // These two hold from their exchange on.
-  kSilent,       // takes the commands, answers none
-  kStaleOnly,    // answers with reports of another echo byte only
+  kShortReport,     // the answer comes one byte short
+  kGone,            // unplugged before the command: it and every later transfer and open fail
+  kSilent,          // from its exchange on: takes the commands, answers none
+  kStaleOnly,       // from its exchange on: answers with reports of another echo byte only
   kGoneUnanswered,  // takes the command, then is unplugged instead of answering
 };
 
