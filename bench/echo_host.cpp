@@ -6,31 +6,39 @@
 #include <cwchar>
 
 #include "standin_calls.h"
+#include "unit_answers.h"
+#include "unit_descriptor.h"
 
 namespace bench {
 namespace {
 
-constexpr standin::DeviceIdentity kUnit = {0x1352, 0x0120, 0x0100};
-constexpr standin::DeviceIdentity kOther = {0x046D, 0xC077, 0x0100};
+constexpr standin::DeviceIdentity kUnit = {unitmodel::kVendorId, unitmodel::kProductId,
+                                           unitmodel::kDeviceVersion};
+constexpr standin::DeviceIdentity kOther = {0x046D, 0xC077, unitmodel::kDeviceVersion};
 constexpr wchar_t kPathPrefix[] = L"echo#";
 constexpr std::size_t kPathPrefixLength = sizeof(kPathPrefix) / sizeof(wchar_t) - 1;
-constexpr std::uint32_t kReportLength = 65;
-constexpr std::size_t kEchoIndex = 64;
+// Reports with their ID byte in front.
+constexpr std::uint32_t kReportLength = unitmodel::kPayloadSize + 1;
+constexpr std::size_t kEchoIndex = unitmodel::kEchoIndex + 1;
 
-// Vendor page 0xFF00 application collection: 64 bytes in, 64 bytes out.
-const std::vector<std::uint8_t> kDescriptor = {
-    0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x15, 0x00, 0x26, 0xFF, 0x00,
-    0x75, 0x08, 0x95, 0x40, 0x09, 0x01, 0x81, 0x02, 0x95, 0x40, 0x09, 0x01,
-    0x91, 0x02, 0xC0};
+const std::vector<std::uint8_t> kDescriptor = unitmodel::UnitDescriptor();
+
+// The unit's first answer, with ports 01 and a0, answered ever after with
+// only the echo byte changed.
+std::array<std::uint8_t, kReportLength> FixedAnswer() {
+  unitmodel::UnitSpec spec;
+  spec.ports[0] = 0x01;
+  spec.ports[1] = 0xA0;
+  const unitmodel::Report payload = unitmodel::AnswerReport(spec, 0, 0);
+  std::array<std::uint8_t, kReportLength> answer{};
+  std::copy(payload.begin(), payload.end(), answer.begin() + 1);
+  return answer;
+}
 
 class EchoDevice : public standin::HostDevice {
  public:
   explicit EchoDevice(const standin::DeviceIdentity& identity)
-      : identity_(identity) {
-    answer_[1] = 0x20;
-    answer_[2] = 0x01;
-    answer_[3] = 0xA0;
-  }
+      : identity_(identity), answer_(FixedAnswer()) {}
 
   bool Identity(standin::DeviceIdentity& identity) override {
     identity = identity_;
@@ -60,7 +68,7 @@ class EchoDevice : public standin::HostDevice {
 
  private:
   standin::DeviceIdentity identity_;
-  std::array<std::uint8_t, kReportLength> answer_{};
+  std::array<std::uint8_t, kReportLength> answer_;
 };
 
 // The interface's position, read from its path; past the end for a path

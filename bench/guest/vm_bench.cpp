@@ -280,7 +280,7 @@ void ReportDiscovery(const Options& o, vmunit::EmulatedUnit& unit) {
   const double alone = DiscoverySeconds(o, unit);
   std::vector<std::unique_ptr<vmunit::EmulatedUnit>> others;
   for (int i = 0; i < o.others; ++i) {
-    vmunit::UnitSpec config;
+    vmunit::DeviceSpec config;
     config.vendorId = 0x1234;
     config.productId = 0x5678;
     others.push_back(std::make_unique<vmunit::EmulatedUnit>(config));
@@ -335,7 +335,7 @@ int main(int argc, char** argv) {
   }
   // Before the unit's thread starts: it and every poller inherit the CPU.
   StayOnOneCpu();
-  vmunit::UnitSpec config;
+  vmunit::DeviceSpec config;
   config.transport = o.transport;
   vmunit::EmulatedUnit unit{config};
   std::string error;

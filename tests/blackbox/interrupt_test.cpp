@@ -25,8 +25,8 @@ const std::uint8_t kStarts[2][2] = {{0x01, 0x00}, {0x00, 0xa0}};
 std::string Reading(int cycle, int slot) {
   char line[32];
   std::snprintf(line, sizeof line, "%d,%d,%02x,%02x\n", cycle, slot,
-                sim::PortLevel(kStarts[slot], 0, static_cast<std::uint32_t>(cycle)),
-                sim::PortLevel(kStarts[slot], 1, static_cast<std::uint32_t>(cycle)));
+                unitmodel::PortLevel(kStarts[slot], 0, static_cast<std::uint32_t>(cycle)),
+                unitmodel::PortLevel(kStarts[slot], 1, static_cast<std::uint32_t>(cycle)));
   return line;
 }
 

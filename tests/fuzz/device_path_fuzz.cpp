@@ -14,14 +14,15 @@
 #include "host.h"
 #include "platform_calls.h"
 #include "poll_command.h"
+#include "port_levels.h"
 #include "sim_host.h"
 
 namespace {
 
-using sim::ExchangeFault;
+using sim::InterfaceSpec;
 using sim::OpenFault;
-using sim::UnitSpec;
 using standin::DetailAnswer;
+using unitmodel::Fault;
 
 constexpr std::size_t kMostInterfaces = 6;
 // The run's four slots.
@@ -45,8 +46,8 @@ class Reader {
   std::size_t at_ = 0;
 };
 
-UnitSpec ReadSpec(Reader& in) {
-  UnitSpec config;
+InterfaceSpec ReadSpec(Reader& in) {
+  InterfaceSpec config;
   const std::uint8_t identity = in.Byte();
   switch (identity % 4) {
     case 0: break;
@@ -74,19 +75,19 @@ UnitSpec ReadSpec(Reader& in) {
   config.ports[1] = in.Byte();
   // The kinds up to kGone: a silent or stale-only unit waits out the read
   // time-out, a second per exchange, which the device link tests cover.
-  config.fault = static_cast<ExchangeFault>(in.Byte() % 6);
+  config.fault = static_cast<Fault>(in.Byte() % 6);
   config.faultAtExchange = in.Byte() % 6;
   return config;
 }
 
-bool IsUnit(const UnitSpec& config) {
+bool IsUnit(const InterfaceSpec& config) {
   return config.vendorId == 0x1352 && (config.productId == 0x0120 || config.productId == 0x0121);
 }
 
 // Whether discovery must list the interface: its detail record is delivered,
 // it opens the first time and tells its identity, and it is a unit.
 bool Listed(const sim::Unit& unit) {
-  const UnitSpec& config = unit.config;
+  const InterfaceSpec& config = unit.config;
   const std::size_t needed = offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_W, DevicePath) +
                              (unit.path.size() + 1) * sizeof(WCHAR);
   const bool detail = config.detail == DetailAnswer::kPath ||
@@ -100,7 +101,7 @@ bool Listed(const sim::Unit& unit) {
 // Whether the run's open must succeed: the unit opens again and declares
 // reports that hold a payload.
 bool Opens(const sim::Unit& unit) {
-  const UnitSpec& config = unit.config;
+  const InterfaceSpec& config = unit.config;
   return !unit.gone && config.openFault != OpenFault::kAtRun &&
          config.openFault != OpenFault::kAlways && !config.preparsedFails && !config.capsFail &&
          config.inputLength >= portpoll::kReportSize &&
@@ -109,8 +110,8 @@ bool Opens(const sim::Unit& unit) {
 
 // One exchange, checked: n counts the unit's poll exchanges from 1.
 void ExchangeOnce(portpoll::DeviceLink& link, sim::Unit& unit, std::uint32_t n) {
-  const UnitSpec& config = unit.config;
-  const bool faulty = config.faultAtExchange == n && config.fault != ExchangeFault::kNone;
+  const InterfaceSpec& config = unit.config;
+  const bool faulty = config.faultAtExchange == n && config.fault != Fault::kNone;
   const bool expected = !unit.gone && !faulty;
 
   std::uint8_t command[portpoll::kPayloadSize] = {};
@@ -121,8 +122,8 @@ void ExchangeOnce(portpoll::DeviceLink& link, sim::Unit& unit, std::uint32_t n) 
   Check(done == expected);
   if (done) {
     Check(reply[0] == portpoll::kPollCommand);
-    Check(reply[1] == sim::PortLevel(config.ports, 0, n - 1));
-    Check(reply[2] == sim::PortLevel(config.ports, 1, n - 1));
+    Check(reply[1] == unitmodel::PortLevel(config.ports, 0, n - 1));
+    Check(reply[2] == unitmodel::PortLevel(config.ports, 1, n - 1));
     Check(reply[portpoll::kEchoByte] == 0x00);
     Check(unit.pending.empty());
   } else {

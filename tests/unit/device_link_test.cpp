@@ -11,12 +11,12 @@
 namespace portpoll {
 namespace {
 
-using sim::ExchangeFault;
-using sim::UnitSpec;
+using sim::InterfaceSpec;
+using unitmodel::Fault;
 
 class DeviceLinkTest : public SimHostTest {
  protected:
-  sim::Unit& Add(const UnitSpec& config) { return host.Add(config); }
+  sim::Unit& Add(const InterfaceSpec& config) { return host.Add(config); }
 
   std::uint8_t command[kPayloadSize] = {};
   std::uint8_t reply[kPayloadSize] = {};
@@ -29,7 +29,7 @@ class DeviceLinkTest : public SimHostTest {
 
 TEST_F(DeviceLinkTest, SendsThePollCommandFramedAsAnOutputReport) {
   for (std::uint16_t length : {std::uint16_t{65}, std::uint16_t{80}}) {
-    UnitSpec config;
+    InterfaceSpec config;
     config.outputLength = length;
     sim::Unit& unit = Add(config);
     DeviceLink link;
@@ -49,8 +49,10 @@ TEST_F(DeviceLinkTest, ReturnsTheReplyOfTheReportThatEchoesTheCommand) {
     std::uint32_t stale;
     std::uint16_t inputLength;
   } cases[] = {{0, 65}, {3, 65}, {1, 200}, {300, 65}};
+  // Port 1 rotates left, port 2 counts up.
+  const std::uint8_t levels[3][2] = {{0x0F, 0xA0}, {0x1E, 0xA1}, {0x3C, 0xA2}};
   for (const auto& c : cases) {
-    UnitSpec config;
+    InterfaceSpec config;
     config.staleReports = c.stale;
     config.inputLength = c.inputLength;
     config.ports[0] = 0x0F;
@@ -63,8 +65,8 @@ TEST_F(DeviceLinkTest, ReturnsTheReplyOfTheReportThatEchoesTheCommand) {
                                       << ", exchange " << n);
       ASSERT_TRUE(link.Exchange(command, reply));
       EXPECT_EQ(reply[0], kPollCommand);
-      EXPECT_EQ(reply[1], sim::PortLevel(config.ports, 0, n));
-      EXPECT_EQ(reply[2], sim::PortLevel(config.ports, 1, n));
+      EXPECT_EQ(reply[1], levels[n][0]);
+      EXPECT_EQ(reply[2], levels[n][1]);
       EXPECT_EQ(reply[kEchoByte], 0x00);
       EXPECT_TRUE(unit.pending.empty()) << "a report was left unread";
     }
@@ -73,29 +75,30 @@ TEST_F(DeviceLinkTest, ReturnsTheReplyOfTheReportThatEchoesTheCommand) {
 
 TEST_F(DeviceLinkTest, FailedExchangeLeavesReplyAndLinkAsTheyWere) {
   const struct {
-    ExchangeFault fault;
+    Fault fault;
     std::uint16_t inputLength;
     bool recovers;
     bool timesOut;
     std::chrono::milliseconds staleInterval = std::chrono::milliseconds(10);
   } cases[] = {
-      {ExchangeFault::kWriteFails, 65, true, false},
-      {ExchangeFault::kShortWrite, 65, true, false},
-      {ExchangeFault::kReadFails, 65, true, false},
-      {ExchangeFault::kShortReport, 65, true, false},
-      {ExchangeFault::kShortReport, 80, true, false},
-      {ExchangeFault::kGone, 65, false, false},
-      {ExchangeFault::kSilent, 65, true, true},
+      {Fault::kWriteFails, 65, true, false},
+      {Fault::kShortWrite, 65, true, false},
+      {Fault::kReadFails, 65, true, false},
+      {Fault::kShortReport, 65, true, false},
+      {Fault::kShortReport, 80, true, false},
+      {Fault::kGone, 65, false, false},
+      {Fault::kGoneUnanswered, 65, false, false},
+      {Fault::kSilent, 65, true, true},
       // Stale reports, every few milliseconds or always one there, must not
       // keep the exchange going.
-      {ExchangeFault::kStaleOnly, 65, true, true},
-      {ExchangeFault::kStaleOnly, 65, true, true, std::chrono::milliseconds(0)},
+      {Fault::kStaleOnly, 65, true, true},
+      {Fault::kStaleOnly, 65, true, true, std::chrono::milliseconds(0)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "fault " << static_cast<int>(c.fault) << ", length "
                                     << c.inputLength << ", stale every "
                                     << c.staleInterval.count() << " ms");
-    UnitSpec config;
+    InterfaceSpec config;
     config.inputLength = c.inputLength;
     config.staleReports = 1;
     config.staleInterval = c.staleInterval;
@@ -123,7 +126,7 @@ TEST_F(DeviceLinkTest, FailedExchangeLeavesReplyAndLinkAsTheyWere) {
     unit.pending.clear();
     EXPECT_EQ(link.Exchange(command, reply), c.recovers);
     if (c.recovers) {
-      EXPECT_EQ(reply[2], sim::PortLevel(config.ports, 1, 2));
+      EXPECT_EQ(reply[2], 0x02);
     }
   }
 }
@@ -132,8 +135,8 @@ int apcRuns = 0;
 void CountApc(ULONG_PTR) { ++apcRuns; }
 
 TEST_F(DeviceLinkTest, AnApcCutsTheWaitForTheAnswerShort) {
-  UnitSpec config;
-  config.fault = ExchangeFault::kSilent;
+  InterfaceSpec config;
+  config.fault = Fault::kSilent;
   config.faultAtExchange = 1;
   sim::Unit& unit = Add(config);
   DeviceLink link;
@@ -152,16 +155,16 @@ TEST_F(DeviceLinkTest, AnApcCutsTheWaitForTheAnswerShort) {
 TEST_F(DeviceLinkTest, RefusesUnitsWhoseReportsCannotCarryAPayload) {
   const struct {
     const char* name;
-    UnitSpec config;
+    InterfaceSpec config;
   } cases[] = {
-      {"input 64", [] { UnitSpec s; s.inputLength = 64; return s; }()},
-      {"output 64", [] { UnitSpec s; s.outputLength = 64; return s; }()},
-      {"no input", [] { UnitSpec s; s.inputLength = 0; return s; }()},
-      {"no output", [] { UnitSpec s; s.outputLength = 0; return s; }()},
-      {"both 1", [] { UnitSpec s; s.inputLength = 1; s.outputLength = 1; return s; }()},
-      {"no preparsed data", [] { UnitSpec s; s.preparsedFails = true; return s; }()},
-      {"caps fail", [] { UnitSpec s; s.capsFail = true; return s; }()},
-      {"cannot be opened", [] { UnitSpec s; s.openFault = sim::OpenFault::kAlways; return s; }()},
+      {"input 64", [] { InterfaceSpec s; s.inputLength = 64; return s; }()},
+      {"output 64", [] { InterfaceSpec s; s.outputLength = 64; return s; }()},
+      {"no input", [] { InterfaceSpec s; s.inputLength = 0; return s; }()},
+      {"no output", [] { InterfaceSpec s; s.outputLength = 0; return s; }()},
+      {"both 1", [] { InterfaceSpec s; s.inputLength = 1; s.outputLength = 1; return s; }()},
+      {"no preparsed data", [] { InterfaceSpec s; s.preparsedFails = true; return s; }()},
+      {"caps fail", [] { InterfaceSpec s; s.capsFail = true; return s; }()},
+      {"cannot be opened", [] { InterfaceSpec s; s.openFault = sim::OpenFault::kAlways; return s; }()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -179,7 +182,7 @@ TEST_F(DeviceLinkTest, CloseIsHarmlessWhenClosedAndReleasesAnOpenLink) {
   never.Close();
   never.Close();
 
-  sim::Unit& unit = Add(UnitSpec{});
+  sim::Unit& unit = Add(InterfaceSpec{});
   DeviceLink link;
   ASSERT_TRUE(link.Open(unit.path.c_str()));
   EXPECT_GT(standin::OpenHandleCount(), 0u);

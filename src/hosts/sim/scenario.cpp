@@ -7,6 +7,8 @@
 
 namespace sim {
 
+using unitmodel::Fault;
+
 const char kDefaultScenario[] = "unit ports=01,a0; unit product=0121 ports=80,3c";
 
 namespace {
@@ -28,25 +30,25 @@ bool Read(const std::string& text, int base, unsigned long max, Number& out) {
   return true;
 }
 
-bool ReadFault(const std::string& value, UnitSpec& config) {
+bool ReadFault(const std::string& value, InterfaceSpec& config) {
   const std::size_t at = value.find('@');
   if (at == std::string::npos || !Read(value.substr(at + 1), 10, 1000000000, config.faultAtExchange) ||
       config.faultAtExchange == 0) {
     return false;
   }
   const std::string kind = value.substr(0, at);
-  if (kind == "write") config.fault = ExchangeFault::kWriteFails;
-  else if (kind == "short-write") config.fault = ExchangeFault::kShortWrite;
-  else if (kind == "read") config.fault = ExchangeFault::kReadFails;
-  else if (kind == "short-report") config.fault = ExchangeFault::kShortReport;
-  else if (kind == "gone") config.fault = ExchangeFault::kGone;
-  else if (kind == "silent") config.fault = ExchangeFault::kSilent;
-  else if (kind == "stale-only") config.fault = ExchangeFault::kStaleOnly;
+  if (kind == "write") config.fault = Fault::kWriteFails;
+  else if (kind == "short-write") config.fault = Fault::kShortWrite;
+  else if (kind == "read") config.fault = Fault::kReadFails;
+  else if (kind == "short-report") config.fault = Fault::kShortReport;
+  else if (kind == "gone") config.fault = Fault::kGone;
+  else if (kind == "silent") config.fault = Fault::kSilent;
+  else if (kind == "stale-only") config.fault = Fault::kStaleOnly;
   else return false;
   return true;
 }
 
-bool ReadOption(const std::string& word, UnitSpec& config) {
+bool ReadOption(const std::string& word, InterfaceSpec& config) {
   const std::size_t equals = word.find('=');
   if (equals == std::string::npos) return false;
   const std::string key = word.substr(0, equals);
@@ -92,7 +94,7 @@ bool ReadInterface(const std::string& entry, SimHost& host, std::string& error) 
     host.FailListing();
     return true;
   }
-  UnitSpec config;
+  InterfaceSpec config;
   std::string word;
   if (kind == "device") {
     const bool named = words >> word && word.size() == 9 && word[4] == ':' &&

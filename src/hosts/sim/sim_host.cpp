@@ -3,43 +3,31 @@
 #include <algorithm>
 #include <cstdio>
 #include <cwchar>
+#include <optional>
 
 #include "standin_calls.h"
+#include "unit_descriptor.h"
 
 namespace sim {
 namespace {
 
-constexpr std::uint8_t kPollCommand = 0x20;
-constexpr std::size_t kEchoIndex = 64;
+using unitmodel::Fault;
 
-// A vendor-page application collection with 8-bit input and output fields
-// sized so that each report, with its ID byte, has the given length.
-std::vector<std::uint8_t> Descriptor(const UnitSpec& config) {
-  std::vector<std::uint8_t> d = {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01,
-                                 0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08};
-  auto field = [&d](std::uint16_t length, std::uint8_t mainItem) {
-    if (length == 0) return;
-    const std::uint16_t count = length - 1;
-    d.insert(d.end(), {0x09, 0x01, 0x96, static_cast<std::uint8_t>(count & 0xFF),
-                       static_cast<std::uint8_t>(count >> 8), mainItem, 0x02});
-  };
-  field(config.inputLength, 0x81);
-  field(config.outputLength, 0x91);
+// The payload bytes of a report of this length with its ID byte; none for 0.
+std::optional<std::uint16_t> PayloadBytes(std::uint16_t length) {
+  if (length == 0) return std::nullopt;
+  return static_cast<std::uint16_t>(length - 1);
+}
+
+std::vector<std::uint8_t> Descriptor(const InterfaceSpec& config) {
+  std::vector<std::uint8_t> d =
+      unitmodel::UnitDescriptor(PayloadBytes(config.inputLength), PayloadBytes(config.outputLength));
   // Left open, the collection makes the descriptor one that parsers refuse.
-  if (!config.capsFail) d.push_back(0xC0);
+  if (config.capsFail) d.pop_back();
   return d;
 }
 
 standin::Transfer Failed(std::uint32_t error) { return {false, 0, error}; }
-
-// The fault of poll exchange n, counted from 1.
-ExchangeFault FaultAt(const UnitSpec& config, std::uint32_t n) {
-  const bool lasting =
-      config.fault == ExchangeFault::kSilent || config.fault == ExchangeFault::kStaleOnly;
-  const bool hits = config.faultAtExchange != 0 &&
-                    (lasting ? n >= config.faultAtExchange : n == config.faultAtExchange);
-  return hits ? config.fault : ExchangeFault::kNone;
-}
 
 class SimDevice : public standin::HostDevice {
  public:
@@ -47,7 +35,7 @@ class SimDevice : public standin::HostDevice {
 
   bool Identity(standin::DeviceIdentity& identity) override {
     if (unit_->config.attributesFail) return false;
-    identity = {unit_->config.vendorId, unit_->config.productId, 0x0100};
+    identity = {unit_->config.vendorId, unit_->config.productId, unitmodel::kDeviceVersion};
     return true;
   }
 
@@ -63,41 +51,35 @@ class SimDevice : public standin::HostDevice {
     if (unit.gone) return Failed(ERROR_DEVICE_NOT_CONNECTED);
     if (length != unit.config.outputLength) return Failed(ERROR_INVALID_PARAMETER);
     if (unit.writes.size() < kLoggedWrites) unit.writes.emplace_back(report, report + length);
-    if (length < 2 || report[1] != kPollCommand) return {true, length, 0};
-
-    const std::uint32_t n = unit.exchanges++;
-    const ExchangeFault fault = FaultAt(unit.config, n + 1);
-    unit.silent = fault == ExchangeFault::kSilent;
-    unit.staleOnly = fault == ExchangeFault::kStaleOnly;
-    switch (fault) {
-      case ExchangeFault::kGone:
+    unitmodel::UnitAnswers::Exchange exchange;
+    if (length < 1 || !unit.answers.Answer(report + 1, length - 1, exchange)) {
+      return {true, length, 0};
+    }
+    unit.silent = exchange.fault == Fault::kSilent;
+    unit.staleOnly = exchange.fault == Fault::kStaleOnly;
+    switch (exchange.fault) {
+      case Fault::kGone:
         unit.gone = true;
         unit.pending.clear();
         return Failed(ERROR_DEVICE_NOT_CONNECTED);
-      case ExchangeFault::kWriteFails:
+      case Fault::kGoneUnanswered:
+        unit.gone = true;
+        unit.pending.clear();
+        return {true, length, 0};
+      case Fault::kWriteFails:
         return Failed(ERROR_GEN_FAILURE);
-      case ExchangeFault::kShortWrite:
+      case Fault::kShortWrite:
         return {true, length - 1, 0};
-      case ExchangeFault::kReadFails:
-      case ExchangeFault::kSilent:
+      case Fault::kStaleOnly:
+        unit.nextStale = std::chrono::steady_clock::now();
         return {true, length, 0};
       default:
         break;
     }
-    const std::uint8_t echo = length > kEchoIndex ? report[kEchoIndex] : 0;
-    unit.staleEcho = static_cast<std::uint8_t>(echo + 1);
-    if (unit.staleOnly) {
-      unit.nextStale = std::chrono::steady_clock::now();
-      return {true, length, 0};
+    for (unitmodel::Report& input : exchange.reports) Queue(std::move(input));
+    if (exchange.fault == Fault::kShortReport && !unit.pending.back().empty()) {
+      unit.pending.back().pop_back();
     }
-    // The other 255 values in turn, so that none carries the real echo byte.
-    for (std::uint32_t i = 0; i < unit.config.staleReports; ++i) {
-      Queue(0xEE, 0xEE, static_cast<std::uint8_t>(echo + 1 + i % 255), unit.config.inputLength);
-    }
-    const std::uint16_t answerLength = fault == ExchangeFault::kShortReport
-                                           ? unit.config.inputLength - 1
-                                           : unit.config.inputLength;
-    Queue(PortLevel(unit.config.ports, 0, n), PortLevel(unit.config.ports, 1, n), echo, answerLength);
     return {true, length, 0};
   }
 
@@ -119,7 +101,7 @@ class SimDevice : public standin::HostDevice {
     Unit& unit = *unit_;
     if (unit.gone) return Failed(ERROR_DEVICE_NOT_CONNECTED);
     if (unit.pending.empty() && unit.staleOnly) {
-      Queue(0xEE, 0xEE, unit.staleEcho, unit.config.inputLength);
+      Queue(unit.answers.StaleReport());
       unit.nextStale += unit.config.staleInterval;
     }
     if (unit.pending.empty()) return Failed(ERROR_GEN_FAILURE);
@@ -131,14 +113,11 @@ class SimDevice : public standin::HostDevice {
   }
 
  private:
-  void Queue(std::uint8_t port0, std::uint8_t port1, std::uint8_t echo,
-             std::uint16_t length) {
-    // Payload byte 0 repeats the command; bytes 1 and 2 carry the ports.
-    std::vector<std::uint8_t> report(length, 0);
-    if (length > 1) report[1] = kPollCommand;
-    if (length > 2) report[2] = port0;
-    if (length > 3) report[3] = port1;
-    if (length > kEchoIndex) report[kEchoIndex] = echo;
+  // Byte 0 of what the stand-in reads is the report ID, 0 when unnumbered;
+  // the report takes the declared input length.
+  void Queue(unitmodel::Report report) {
+    if (unit_->config.inputReportId == 0) report.insert(report.begin(), 0);
+    report.resize(unit_->config.inputLength, 0);
     unit_->pending.push_back(std::move(report));
   }
 
@@ -147,7 +126,7 @@ class SimDevice : public standin::HostDevice {
 
 }  // namespace
 
-Unit& SimHost::Add(const UnitSpec& config) {
+Unit& SimHost::Add(const InterfaceSpec& config) {
   auto unit = std::make_shared<Unit>();
   unit->config = config;
   wchar_t path[96];

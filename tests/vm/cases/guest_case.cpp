@@ -4,8 +4,8 @@
 
 namespace vmcases {
 
-vmunit::UnitSpec Unit(std::uint16_t product, std::uint8_t port0, std::uint8_t port1) {
-  vmunit::UnitSpec config;
+vmunit::DeviceSpec Unit(std::uint16_t product, std::uint8_t port0, std::uint8_t port1) {
+  vmunit::DeviceSpec config;
   config.productId = product;
   config.ports[0] = port0;
   config.ports[1] = port1;
@@ -13,15 +13,15 @@ vmunit::UnitSpec Unit(std::uint16_t product, std::uint8_t port0, std::uint8_t po
   return config;
 }
 
-vmunit::UnitSpec Other(std::uint16_t vendor, std::uint16_t product) {
-  vmunit::UnitSpec config;
+vmunit::DeviceSpec Other(std::uint16_t vendor, std::uint16_t product) {
+  vmunit::DeviceSpec config;
   config.vendorId = vendor;
   config.productId = product;
   return config;
 }
 
-vmunit::UnitSpec Mouse() {
-  vmunit::UnitSpec config = Other(0x046D, 0xC077);
+vmunit::DeviceSpec Mouse() {
+  vmunit::DeviceSpec config = Other(0x046D, 0xC077);
   config.descriptor = {
       0x05, 0x01, 0x09, 0x02, 0xA1, 0x01,              // generic desktop, mouse, application
       0x09, 0x01, 0xA1, 0x00,                          // pointer, physical
@@ -34,9 +34,9 @@ vmunit::UnitSpec Mouse() {
   return config;
 }
 
-Units Make(std::initializer_list<vmunit::UnitSpec> specs) {
+Units Make(std::initializer_list<vmunit::DeviceSpec> specs) {
   Units units;
-  for (const vmunit::UnitSpec& config : specs) {
+  for (const vmunit::DeviceSpec& config : specs) {
     units.push_back(std::make_unique<vmunit::EmulatedUnit>(config));
   }
   return units;

@@ -56,7 +56,7 @@ void SlotWithoutAUnit(const Context& context, Outcome& outcome) {
 }
 
 void StaleReportsBeforeEachAnswer(const Context& context, Outcome& outcome) {
-  vmunit::UnitSpec config = Unit(0x0120, 0x0F, 0xF0);
+  vmunit::DeviceSpec config = Unit(0x0120, 0x0F, 0xF0);
   config.staleReports = 2;
   Units units = Make({config});
   if (!PlugAll(units, outcome)) return;
@@ -70,7 +70,7 @@ void StaleReportsBeforeEachAnswer(const Context& context, Outcome& outcome) {
 
 // Input reports that start with report ID 1; the output report has none.
 void NumberedInputReports(const Context& context, Outcome& outcome) {
-  vmunit::UnitSpec config = Unit(0x0121, 0x55, 0x00);
+  vmunit::DeviceSpec config = Unit(0x0121, 0x55, 0x00);
   config.descriptor = {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x15, 0x00, 0x26,
                        0xFF, 0x00, 0x75, 0x08, 0x95, 0x40, 0x09, 0x01, 0x91, 0x02,  // output
                        0x85, 0x01, 0x09, 0x01, 0x81, 0x02, 0xC0};                   // input, ID 1
@@ -82,12 +82,12 @@ void NumberedInputReports(const Context& context, Outcome& outcome) {
 }
 
 // Unit 1 goes away in cycle 5: either instead of answering, so that the
-// read fails, or after its answer in cycle 4, so that the next write fails.
+// read fails, or after its answer in cycle 4, so that the write fails.
 // The next run counts one unit fewer.
-void UnpluggedInCycle5(vmunit::Unplug when, const Context& context, Outcome& outcome) {
-  vmunit::UnitSpec gone = Unit(0x0121, 0x80, 0x3C);
-  gone.unplug = when;
-  gone.unplugAtExchange = when == vmunit::Unplug::kInsteadOfAnswer ? 6 : 5;
+void UnpluggedInCycle5(unitmodel::Fault fault, const Context& context, Outcome& outcome) {
+  vmunit::DeviceSpec gone = Unit(0x0121, 0x80, 0x3C);
+  gone.fault = fault;
+  gone.faultAtExchange = 6;
   Units units = Make({Unit(0x0120, 0x01, 0xA0), gone});
   if (!PlugAll(units, outcome)) return;
   Session session(context.target, outcome);
@@ -105,11 +105,11 @@ void UnpluggedInCycle5(vmunit::Unplug when, const Context& context, Outcome& out
 // interrupt transfers. Unit 1 is unbound from its controller instead of
 // its fifth answer, in the second run's second cycle.
 void UsbUnitsUnboundMidRun(const Context& context, Outcome& outcome) {
-  vmunit::UnitSpec first = Unit(0x0120, 0x01, 0xA0);
-  vmunit::UnitSpec gone = Unit(0x0121, 0x80, 0x3C);
+  vmunit::DeviceSpec first = Unit(0x0120, 0x01, 0xA0);
+  vmunit::DeviceSpec gone = Unit(0x0121, 0x80, 0x3C);
   first.transport = gone.transport = vmunit::Transport::kUsbGadget;
-  gone.unplug = vmunit::Unplug::kInsteadOfAnswer;
-  gone.unplugAtExchange = 5;
+  gone.fault = unitmodel::Fault::kGoneUnanswered;
+  gone.faultAtExchange = 5;
   Units units = Make({first, gone});
   if (!PlugAll(units, outcome)) return;
   for (const auto& unit : units) {
@@ -133,10 +133,11 @@ void UsbUnitsUnboundMidRun(const Context& context, Outcome& outcome) {
 // Unit 1 stays plugged but falls silent from its third exchange on, over
 // uhid or USB: the read times out, which fails the exchange.
 void SilentUnit(vmunit::Transport transport, const Context& context, Outcome& outcome) {
-  vmunit::UnitSpec first = Unit(0x0120, 0x01, 0xA0);
-  vmunit::UnitSpec silent = Unit(0x0121, 0x80, 0x3C);
+  vmunit::DeviceSpec first = Unit(0x0120, 0x01, 0xA0);
+  vmunit::DeviceSpec silent = Unit(0x0121, 0x80, 0x3C);
   first.transport = silent.transport = transport;
-  silent.silentFromExchange = 3;
+  silent.fault = unitmodel::Fault::kSilent;
+  silent.faultAtExchange = 3;
   Units units = Make({first, silent});
   if (!PlugAll(units, outcome)) return;
   Session session(context.target, outcome);
@@ -152,7 +153,7 @@ void SilentUnit(vmunit::Transport transport, const Context& context, Outcome& ou
 // lines were written before, and are there, whole; the run ends as
 // interrupted.
 void CtrlCMidRun(const Context& context, Outcome& outcome) {
-  const vmunit::UnitSpec config = Unit(0x0120, 0x01, 0xA0);
+  const vmunit::DeviceSpec config = Unit(0x0120, 0x01, 0xA0);
   Units units = Make({config});
   if (!PlugAll(units, outcome)) return;
   constexpr int kCycles = 200;
@@ -160,8 +161,8 @@ void CtrlCMidRun(const Context& context, Outcome& outcome) {
   for (int cycle = 0; cycle < kCycles; ++cycle) {
     char line[32];
     std::snprintf(line, sizeof(line), "%d,0,%02x,%02x\n", cycle,
-                  sim::PortLevel(config.ports, 0, static_cast<std::uint32_t>(cycle)),
-                  sim::PortLevel(config.ports, 1, static_cast<std::uint32_t>(cycle)));
+                  unitmodel::PortLevel(config.ports, 0, static_cast<std::uint32_t>(cycle)),
+                  unitmodel::PortLevel(config.ports, 1, static_cast<std::uint32_t>(cycle)));
     wholeRun.push_back(line);
   }
   Session session(context.target, outcome);
@@ -182,7 +183,7 @@ std::vector<Case> ProgramCases(const Target& target) {
       {"reports with another echo byte before each answer", StaleReportsBeforeEachAnswer},
       {"a unit unplugged instead of its answer in cycle 5, then one unit fewer",
        [](const Context& context, Outcome& outcome) {
-         UnpluggedInCycle5(vmunit::Unplug::kInsteadOfAnswer, context, outcome);
+         UnpluggedInCycle5(unitmodel::Fault::kGoneUnanswered, context, outcome);
        }},
       {"USB units: lines, one unbound from its controller mid-run, then one unit fewer",
        UsbUnitsUnboundMidRun},
@@ -206,7 +207,7 @@ std::vector<Case> ProgramCases(const Target& target) {
   cases.push_back({"a unit that numbers its input reports", NumberedInputReports});
   cases.push_back({"a unit unplugged after its answer in cycle 4, then one unit fewer",
                    [](const Context& context, Outcome& outcome) {
-                     UnpluggedInCycle5(vmunit::Unplug::kAfterAnswer, context, outcome);
+                     UnpluggedInCycle5(unitmodel::Fault::kGone, context, outcome);
                    }});
   return cases;
 }

@@ -53,7 +53,7 @@ int CreateDevice(std::uint16_t vendorId, std::uint16_t productId,
   create.bus = kBusUsb;
   create.vendor = vendorId;
   create.product = productId;
-  create.version = 0x0100;
+  create.version = unitmodel::kDeviceVersion;
   std::memcpy(create.rd_data, descriptor.data(), descriptor.size());
   if (!WriteEvent(fd, *event)) {
     error = ErrnoText("UHID_CREATE2");
@@ -71,7 +71,7 @@ class UhidLink : public ReportLink {
     close(fd_);
   }
 
-  bool Create(const UnitSpec& config, const std::string& uniq, std::string& error) override {
+  bool Create(const DeviceSpec& config, const std::string& uniq, std::string& error) override {
     fd_ = CreateDevice(config.vendorId, config.productId, config.descriptor, uniq, error);
     return fd_ >= 0;
   }

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "device_spec.h"
 #include "unit_answers.h"
-#include "unit_spec.h"
 
 namespace vmunit {
 
@@ -21,7 +21,7 @@ class ReportLink {
  public:
   virtual ~ReportLink() = default;
   // Makes the device, named by uniq (the USB serial number of a gadget).
-  virtual bool Create(const UnitSpec& config, const std::string& uniq, std::string& error) = 0;
+  virtual bool Create(const DeviceSpec& config, const std::string& uniq, std::string& error) = 0;
   // The file to wait on for output reports.
   virtual int Fd() const = 0;
   // Reads what came: false at the end; an output report's payload, or
@@ -36,28 +36,30 @@ class ReportLink {
 // One emulated device, present from Plug until Unplug or destruction.
 class EmulatedUnit {
  public:
-  explicit EmulatedUnit(UnitSpec config);
+  explicit EmulatedUnit(DeviceSpec config);
   ~EmulatedUnit();
   EmulatedUnit(const EmulatedUnit&) = delete;
   EmulatedUnit& operator=(const EmulatedUnit&) = delete;
 
   // Creates the device and starts answering; true once its hidraw node is
-  // there. On false, error says why.
+  // there. On false, error says why: also for a fault it cannot make.
   bool Plug(std::string& error);
   void Unplug();
 
   // /dev/hidrawN of the plugged device.
   const std::string& NodePath() const { return nodePath_; }
   // Poll commands answered so far.
-  std::uint32_t Exchanges() const { return answers_.Exchanges(); }
+  std::uint32_t Exchanges() const { return answers_.Answered(); }
   // Output reports received so far, poll commands or not.
   std::uint32_t OutputReports() const { return outputReports_; }
 
  private:
   void Serve();
+  // The reports besides the answer that the device config asks for.
+  void AddOtherReports(std::vector<unitmodel::Report>& reports) const;
 
-  UnitSpec config_;
-  UnitAnswers answers_;
+  DeviceSpec config_;
+  unitmodel::UnitAnswers answers_;
   std::string uniq_;
   std::unique_ptr<ReportLink> link_;
   std::string nodePath_;

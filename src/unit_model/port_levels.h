@@ -1,10 +1,10 @@
-// How a simulated unit's two port levels move on from their levels at the
-// first exchange: the first rotates left by one bit, the second counts up.
+// How a unit's two port levels move on from their levels at the first
+// exchange: the first rotates left by one bit, the second counts up.
 #pragma once
 
 #include <cstdint>
 
-namespace sim {
+namespace unitmodel {
 
 // The level of port 0 or 1 at exchange number n, counted from 0.
 inline std::uint8_t PortLevel(const std::uint8_t (&start)[2], int port, std::uint32_t n) {
@@ -16,4 +16,4 @@ inline std::uint8_t PortLevel(const std::uint8_t (&start)[2], int port, std::uin
   return static_cast<std::uint8_t>(start[1] + n);
 }
 
-}  // namespace sim
+}  // namespace unitmodel

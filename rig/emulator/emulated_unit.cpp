@@ -14,6 +14,8 @@
 namespace vmunit {
 namespace {
 
+using unitmodel::Fault;
+
 // Wine orders units of one product by this text: the digits keep it in the
 // order of plugging.
 std::string NextUniq() {
@@ -23,22 +25,23 @@ std::string NextUniq() {
   return uniq;
 }
 
-}  // namespace
-
-std::vector<std::uint8_t> UnitDescriptor() {
-  return {0x06, 0x00, 0xFF,        // usage page: vendor 0xFF00
-          0x09, 0x01,              // usage 1
-          0xA1, 0x01,              // collection: application
-          0x15, 0x00,              // logical minimum 0
-          0x26, 0xFF, 0x00,        // logical maximum 255
-          0x75, 0x08,              // report size 8
-          0x95, 0x40,              // report count 64
-          0x09, 0x01, 0x81, 0x02,  // input
-          0x09, 0x01, 0x91, 0x02,  // output
-          0xC0};
+// The faults that the kernel's side of the transfers leaves to the unit.
+bool Emulable(const DeviceSpec& config) {
+  switch (config.fault) {
+    case Fault::kNone:
+    case Fault::kSilent:
+    case Fault::kGoneUnanswered:
+      return true;
+    case Fault::kGone:
+      return config.faultAtExchange >= 2;
+    default:
+      return config.faultAtExchange == 0;
+  }
 }
 
-EmulatedUnit::EmulatedUnit(UnitSpec config)
+}  // namespace
+
+EmulatedUnit::EmulatedUnit(DeviceSpec config)
     : config_(std::move(config)),
       answers_(config_),
       uniq_(NextUniq()),
@@ -47,6 +50,11 @@ EmulatedUnit::EmulatedUnit(UnitSpec config)
 EmulatedUnit::~EmulatedUnit() { Unplug(); }
 
 bool EmulatedUnit::Plug(std::string& error) {
+  if (!Emulable(config_)) {
+    error = "the emulator cannot make fault " + std::to_string(static_cast<int>(config_.fault)) +
+            " at exchange " + std::to_string(config_.faultAtExchange);
+    return false;
+  }
   stop_ = eventfd(0, EFD_CLOEXEC);
   if (stop_ < 0) {
     error = ErrnoText("eventfd");
@@ -79,10 +87,17 @@ void EmulatedUnit::Unplug() {
   }
 }
 
+void EmulatedUnit::AddOtherReports(std::vector<unitmodel::Report>& reports) const {
+  reports.back().resize(reports.back().size() + config_.answerExcess, 0);
+  if (!config_.reportBeforeAnswer.empty()) {
+    reports.insert(reports.end() - 1, config_.reportBeforeAnswer);
+  }
+}
+
 void EmulatedUnit::Serve() {
   pollfd waiting[2] = {{link_->Fd(), POLLIN, 0}, {stop_, POLLIN, 0}};
   std::vector<std::uint8_t> payload;
-  UnitAnswers::Reply reply;
+  unitmodel::UnitAnswers::Exchange exchange;
   for (;;) {
     if (poll(waiting, 2, -1) < 0) {
       if (errno == EINTR) continue;
@@ -92,14 +107,20 @@ void EmulatedUnit::Serve() {
     if (!link_->ReadOutput(payload)) return;
     if (payload.empty()) continue;
     ++outputReports_;
-    if (!answers_.Answer(payload.data(), payload.size(), reply)) {
+    if (!answers_.Answer(payload.data(), payload.size(), exchange)) continue;
+    if (exchange.fault == Fault::kGoneUnanswered) {
       link_->Remove();
       return;
     }
-    for (const std::vector<std::uint8_t>& report : reply.reports) {
+    if (!exchange.reports.empty()) AddOtherReports(exchange.reports);
+    if (!exchange.reports.empty() && config_.answerDelay.count() > 0) {
+      std::this_thread::sleep_for(config_.answerDelay);
+    }
+    for (const unitmodel::Report& report : exchange.reports) {
       if (!link_->SendInput(report, stop_)) return;
     }
-    if (reply.unplugAfter) {
+    // A unit gone at the next exchange fails that exchange's write.
+    if (FaultAt(config_, answers_.Exchanges() + 1) == Fault::kGone) {
       link_->Remove();
       return;
     }

@@ -71,7 +71,7 @@ class GadgetLink : public ReportLink {
     rmdir(dir_.c_str());
   }
 
-  bool Create(const UnitSpec& config, const std::string& uniq, std::string& error) override {
+  bool Create(const DeviceSpec& config, const std::string& uniq, std::string& error) override {
     dir_ = std::string(kGadgets) + "/" + uniq;
     const std::string function = dir_ + "/" + kFunction;
     const std::string descriptor(config.descriptor.begin(), config.descriptor.end());
@@ -80,14 +80,15 @@ class GadgetLink : public ReportLink {
     const bool made =
         mkdir(dir_.c_str(), 0755) == 0 && WriteFile(dir_ + "/idVendor", Hex(config.vendorId)) &&
         WriteFile(dir_ + "/idProduct", Hex(config.productId)) &&
-        WriteFile(dir_ + "/bcdDevice", "0x0100") && WriteFile(dir_ + "/bcdUSB", "0x0200") &&
+        WriteFile(dir_ + "/bcdDevice", Hex(unitmodel::kDeviceVersion)) &&
+        WriteFile(dir_ + "/bcdUSB", "0x0200") &&
         mkdir((dir_ + "/" + kStrings).c_str(), 0755) == 0 &&
         WriteFile(dir_ + "/" + kStrings + "/serialnumber", uniq) &&
         WriteFile(dir_ + "/" + kStrings + "/product", name) &&
         mkdir((dir_ + "/" + kConfig).c_str(), 0755) == 0 &&
         mkdir(function.c_str(), 0755) == 0 && WriteFile(function + "/protocol", "0") &&
         WriteFile(function + "/subclass", "0") &&
-        WriteFile(function + "/report_length", std::to_string(kPayloadSize)) &&
+        WriteFile(function + "/report_length", std::to_string(unitmodel::kPayloadSize)) &&
         WriteFile(function + "/report_desc", descriptor) &&
         symlink(function.c_str(), (dir_ + "/" + kConfig + "/hid.0").c_str()) == 0;
     if (!made) {
@@ -119,7 +120,7 @@ class GadgetLink : public ReportLink {
   int Fd() const override { return fd_; }
 
   bool ReadOutput(std::vector<std::uint8_t>& payload) override {
-    payload.assign(2 * kPayloadSize, 0);
+    payload.assign(2 * unitmodel::kPayloadSize, 0);
     const ssize_t got = read(fd_, payload.data(), payload.size());
     if (got < 0) {
       payload.clear();
