@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
 
   RunRounds(pollers, o, unit);
   for (const Poller& poller : pollers) {
-    if (!poller.windows) ReportSyscalls(poller, o, unit);
+    if (!poller.windows && poller.traced) ReportSyscalls(poller, o, unit);
   }
   if (o.others > 0) ReportDiscovery(o, unit);
   Say("exchanges", std::to_string(o.exchanges) + " rounds " + std::to_string(o.rounds) +
