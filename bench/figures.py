@@ -170,6 +170,7 @@ VM_PROGRAMS = (("portpoll", "portpoll"),
 # Runs that only move between CPUs make the same system calls.
 UNTRACED = ("portpoll@any", "portpoll>pipe@any", "bare+wait@any")
 WINDOWS_PROGRAMS = (("portpoll.exe-x64", "x64 portpoll.exe under Wine"),
+                    ("portpoll.exe-x64>pipe", "x64 portpoll.exe under Wine, its lines into a pipe"),
                     ("hidapi.exe-x64", "x64 hidapi poller under Wine, reads bounded by a second"),
                     ("portpoll.exe-x86", "x86 portpoll.exe under Wine"),
                     ("hidapi.exe-x86", "x86 hidapi poller under Wine, reads bounded by a second"))
@@ -188,6 +189,8 @@ USB_RATIOS = (("portpoll", "hidapi"), ("portpoll", "hidapi+timeout"), ("portpoll
               ("portpoll>pipe", "portpoll"), ("portpoll@any", "bare+wait@any"),
               ("portpoll", "portpoll.exe-x64"),
               ("portpoll", "portpoll.exe-x86"), ("portpoll.exe-x64", "hidapi.exe-x64"),
+              ("portpoll.exe-x64>pipe", "portpoll.exe-x64"),
+              ("portpoll.exe-x64>pipe", "hidapi.exe-x64"),
               ("portpoll.exe-x86", "hidapi.exe-x86"))
 
 
@@ -223,7 +226,7 @@ def run_vm_bench(build, kernel, exchanges, rounds, traced, transport, others=0, 
     guest = os.path.join(build, "bench")
     command = [
         os.path.join("tests", "vm", "run-vm"), "--kernel-dir", kernel,
-        "--init", os.path.join(guest, "portpoll_bench_vm_init"), "--timeout", "1200", "--",
+        "--init", os.path.join(guest, "portpoll_bench_vm_init"), "--timeout", "1800", "--",
         os.path.join(guest, "portpoll_vm_bench"),
         "--portpoll", os.path.join(build, "src", "portpoll"),
         "--hidapi", os.path.join(guest, "hidapi_poller"),
@@ -340,6 +343,12 @@ def usb_rows(build, kernel, exchanges, rounds, windows):
         text, _ = spread_text(round_ratios(said, "rate", first, second), ".3f")
         rows.append((f"VM, USB gadget unit: {NAMES[first]} / {NAMES[second]}, median of the "
                      "ratios within a round", text, "figure"))
+    for name, what in (("portpoll", "portpoll"),) + WINDOWS_PROGRAMS:
+        if f"settling {name}" not in said:
+            continue
+        text, _ = spread_text(per_round(said, f"settling {name}"), ",.0f", " ms")
+        rows.append((f"VM, USB gadget unit: a run's time beyond its start-up and its exchanges "
+                     f"at the steady rate, {what}", text, "figure"))
     rows += [(f"VM, USB gadget unit: exchanges per second, {what}", "not run: " + why, "figure")
              for what, why in not_there]
     return rows

@@ -36,6 +36,17 @@ std::vector<Poller> WinePollers(const Options& o, std::unique_ptr<vmwine::WineSe
                          return underWine({exe, "/c" + std::to_string(n)});
                        },
                        true});
+    // Its lines into a pipe too, once: the Windows runtime buffers a pipe
+    // in blocks, where /dev/null, a character device, may be written per line.
+    if (std::string(arch) == "x64") {
+      pollers.push_back({"portpoll.exe-x64>pipe",
+                         [underWine, exe = exe](long n) {
+                           Command command = underWine({exe, "/c" + std::to_string(n)});
+                           command.output = Output::kPipe;
+                           return command;
+                         },
+                         true});
+    }
     if (hidapi.empty()) continue;
     // Its reads bounded by a second, as portpoll.exe's are.
     pollers.push_back({std::string("hidapi.exe-") + arch,

@@ -12,6 +12,7 @@
 // Starts the session, once the unit is plugged (Wine lists the units as it
 // starts), and gives for each Windows build portpoll.exe and, when given,
 // the hidapi poller beside it. None without Windows builds; error says why
-// the session did not start.
+// the session did not start. The x64 portpoll.exe runs once more with its
+// lines into a pipe.
 std::vector<Poller> WinePollers(const Options& o, std::unique_ptr<vmwine::WineSession>& session,
                                 std::string& error);
