@@ -413,13 +413,13 @@ def commit():
     return done.stdout.strip() if done.returncode == 0 else "unknown"
 
 
-def write_latest(rows, load, began):
+def write_latest(rows, load, began, built_from):
     text = ["# The latest benchmark figures", "",
             "Written by `scripts/bench` (`bench/figures.py`) at the end of a full run; "
             "`--smoke` runs leave it alone. Not edited by hand: refresh it by running the "
             "bench and committing the result. What the figures mean: "
             "[performance.md](performance.md).", "",
-            f"Run of {began} on {machine(load)}; commit {commit()}.", "",
+            f"Run of {began} on {machine(load)}; commit {built_from}.", "",
             *table(rows)]
     with open(LATEST, "w") as out:
         out.write("\n".join(text) + "\n")
@@ -439,6 +439,7 @@ def main():
 
     load = os.getloadavg()[0]
     began = time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime())
+    built_from = commit()
     bench = os.path.join(options.build, "bench", "portpoll_bench")
     sim = os.path.join(options.build, "src", "portpoll-sim")
     log = os.path.join(options.build, "portpoll_bench.log")
@@ -456,7 +457,7 @@ def main():
                 usb_rows(options.build, options.kernel, 500, 11, windows))
     print("\n".join(table(rows)))
     if not options.smoke:
-        write_latest(rows, load, began)
+        write_latest(rows, load, began, built_from)
         print(f"bench: the table is in {os.path.relpath(LATEST)}")
 
 
