@@ -215,7 +215,8 @@ def round_ratios(said, kind, first, second):
     """first / second within each round. A round too short for the kernel's
     account to tell the programs apart counts against the first."""
     return [a / b if b > 0 else float("inf")
-            for a, b in zip(per_round(said, f"{kind} {first}"), per_round(said, f"{kind} {second}"))]
+            for a, b in zip(per_round(said, f"{kind} {first}"),
+                            per_round(said, f"{kind} {second}"))]
 
 
 def run_vm_bench(build, kernel, exchanges, rounds, traced, transport, others=0, windows=()):

@@ -8,7 +8,8 @@ Poller OnEitherCpu(const Poller& pinned) {
   return {pinned.name + "@any",
           [command = pinned.command](long n) {
             Command unpinned = command(n);
-            unpinned.arguments.insert(unpinned.arguments.begin(), {"/usr/bin/taskset", "-c", "0,1"});
+            unpinned.arguments.insert(unpinned.arguments.begin(),
+                                      {"/usr/bin/taskset", "-c", "0,1"});
             return unpinned;
           },
           false, false};

@@ -42,7 +42,9 @@ void RunRounds(const std::vector<Poller>& pollers, const Options& o,
     Say("settling " + name, Summary(settling[name]));
     if (poller.windows) continue;
     std::vector<double> cpu;
-    for (std::size_t i = 0; i < user[name].size(); ++i) cpu.push_back(user[name][i] + system[name][i]);
+    for (std::size_t i = 0; i < user[name].size(); ++i) {
+      cpu.push_back(user[name][i] + system[name][i]);
+    }
     Say("cpu " + name, Summary(cpu));
     Say("user " + name, Summary(user[name]));
     Say("system " + name, Summary(system[name]));
