@@ -158,18 +158,40 @@ def whole_process_rows(sim, cycles, runs):
 
 # --- the VM: portpoll vs hidapi vs a bare loop on one emulated unit ------------
 
-VM_PROGRAMS = (("portpoll", "portpoll"), ("hidapi", "hidapi poller"),
+VM_PROGRAMS = (("portpoll", "portpoll"),
+               ("portpoll>pipe", "portpoll, its lines into a pipe"),
+               ("hidapi", "hidapi poller"),
                ("hidapi+timeout", "hidapi poller, reads bounded by a second"),
                ("bare", "bare loop"), ("bare+wait", "bare loop, reads bounded by a second"),
-               ("bare+lines", "bare loop writing lines converted as wide text"))
+               ("bare+lines", "bare loop writing lines converted as wide text"),
+               ("portpoll@any", "portpoll, free to use both CPUs"),
+               ("portpoll>pipe@any", "portpoll, its lines into a pipe, free to use both CPUs"),
+               ("bare+wait@any", "bare loop, reads bounded by a second, free to use both CPUs"))
+# Runs that only move between CPUs make the same system calls.
+UNTRACED = ("portpoll@any", "portpoll>pipe@any", "bare+wait@any")
 WINDOWS_PROGRAMS = (("portpoll.exe-x64", "x64 portpoll.exe under Wine"),
-                    ("portpoll.exe-x86", "x86 portpoll.exe under Wine"))
-# What portpoll's rate and CPU time are held to; the bounded readers show
-# what the read time-out costs the others.
-VM_RATIOS = (("hidapi", "hidapi poller", 1.0), ("bare", "bare loop", 0.97),
-             ("hidapi+timeout", "hidapi poller with bounded reads", None),
-             ("bare+wait", "bare loop with bounded reads", None),
-             ("bare+lines", "bare loop writing converted lines", None))
+                    ("portpoll.exe-x64>pipe", "x64 portpoll.exe under Wine, its lines into a pipe"),
+                    ("hidapi.exe-x64", "x64 hidapi poller under Wine, reads bounded by a second"),
+                    ("portpoll.exe-x86", "x86 portpoll.exe under Wine"),
+                    ("hidapi.exe-x86", "x86 hidapi poller under Wine, reads bounded by a second"))
+NAMES = dict(VM_PROGRAMS + WINDOWS_PROGRAMS)
+# Pairs compared within a round (first / second), and what the first is held
+# to. The bounded readers show what the read time-out costs the others; the
+# pipe rows, what a reader of portpoll's lines costs it.
+VM_RATIOS = (("portpoll", "hidapi", 1.0), ("portpoll", "bare", 0.97),
+             ("portpoll", "hidapi+timeout", None), ("portpoll", "bare+wait", None),
+             ("portpoll", "bare+lines", None), ("portpoll>pipe", "portpoll", None),
+             ("portpoll>pipe", "hidapi+timeout", None), ("portpoll>pipe", "bare+wait", None),
+             ("portpoll@any", "portpoll", None), ("portpoll@any", "bare+wait@any", None),
+             ("portpoll>pipe@any", "bare+wait@any", None))
+USB_RATIOS = (("portpoll", "hidapi"), ("portpoll", "hidapi+timeout"), ("portpoll", "bare"),
+              ("portpoll", "bare+wait"), ("portpoll", "bare+lines"),
+              ("portpoll>pipe", "portpoll"), ("portpoll@any", "bare+wait@any"),
+              ("portpoll", "portpoll.exe-x64"),
+              ("portpoll", "portpoll.exe-x86"), ("portpoll.exe-x64", "hidapi.exe-x64"),
+              ("portpoll.exe-x64>pipe", "portpoll.exe-x64"),
+              ("portpoll.exe-x64>pipe", "hidapi.exe-x64"),
+              ("portpoll.exe-x86", "hidapi.exe-x86"))
 
 
 def per_round(said, key):
@@ -178,21 +200,34 @@ def per_round(said, key):
 
 
 def spread(values):
-    """The median and the middle half of the values, as text."""
+    """The median and the middle half of the values."""
     ordered = sorted(values)
     quarter = len(ordered) // 4
     return ordered[len(ordered) // 2], ordered[quarter], ordered[len(ordered) - 1 - quarter]
 
 
+def spread_text(values, form, unit=""):
+    middle, low, high = spread(values)
+    return f"{middle:{form}}{unit} (middle half {low:{form}} to {high:{form}})", middle
+
+
+def round_ratios(said, kind, first, second):
+    """first / second within each round. A round too short for the kernel's
+    account to tell the programs apart counts against the first."""
+    return [a / b if b > 0 else float("inf")
+            for a, b in zip(per_round(said, f"{kind} {first}"),
+                            per_round(said, f"{kind} {second}"))]
+
+
 def run_vm_bench(build, kernel, exchanges, rounds, traced, transport, others=0, windows=()):
     """What the VM's guest program said, by key; or the reason it was skipped.
-    windows: the guest's options for portpoll.exe under Wine."""
+    windows: the guest's options for the Windows programs under Wine."""
     # The VM sees this machine's root: the programs run where they are.
     build = os.path.abspath(build)
     guest = os.path.join(build, "bench")
     command = [
         os.path.join("tests", "vm", "run-vm"), "--kernel-dir", kernel,
-        "--init", os.path.join(guest, "portpoll_bench_vm_init"), "--timeout", "900", "--",
+        "--init", os.path.join(guest, "portpoll_bench_vm_init"), "--timeout", "1800", "--",
         os.path.join(guest, "portpoll_vm_bench"),
         "--portpoll", os.path.join(build, "src", "portpoll"),
         "--hidapi", os.path.join(guest, "hidapi_poller"),
@@ -201,8 +236,10 @@ def run_vm_bench(build, kernel, exchanges, rounds, traced, transport, others=0, 
         "--exchanges", str(exchanges), "--rounds", str(rounds), "--traced", str(traced),
         "--transport", transport, "--others", str(others), *windows]
     log = os.path.join(build, f"vm-bench-{transport}.log")
+    # Not a terminal: the guest's runs get /dev/null as standard input anyway.
     with open(log, "w") as console:
-        done = subprocess.run(command, stdout=console, stderr=subprocess.STDOUT)
+        done = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=console,
+                              stderr=subprocess.STDOUT)
     said = {}
     for line in open(log):
         if line.startswith("portpoll-bench: "):
@@ -215,6 +252,28 @@ def run_vm_bench(build, kernel, exchanges, rounds, traced, transport, others=0, 
     return said, None
 
 
+def cpu_rows(said):
+    """CPU time per exchange, the kernel's account, split into user and
+    system time, each the median of the rounds."""
+    rows = []
+    for name, what in VM_PROGRAMS:
+        total, _ = spread_text(per_round(said, f"cpu {name}"), ".1f", " µs")
+        user, _ = spread_text(per_round(said, f"user {name}"), ".1f", " µs")
+        system, _ = spread_text(per_round(said, f"system {name}"), ".1f", " µs")
+        rows.append((f"VM: CPU time per exchange (user + system, the kernel's account), {what}",
+                     f"{total}; user {user}; system {system}", "figure"))
+    for other, target in (("hidapi", True), ("hidapi+timeout", False), ("bare+wait", False)):
+        for kind in ("cpu", "user", "system"):
+            if kind != "cpu" and target:
+                continue
+            text, middle = spread_text(round_ratios(said, kind, "portpoll", other), ".3f")
+            what = {"cpu": "CPU time", "user": "user time", "system": "system time"}[kind]
+            rows.append((f"VM: {what} per exchange, portpoll / {NAMES[other]}, median of the "
+                         "ratios within a round", text,
+                         judged("at most 1", middle <= 1) if target else "figure"))
+    return rows
+
+
 def vm_rows(build, kernel, exchanges, rounds, traced):
     # hidraw has 64 nodes: the unit and 63 others.
     said, skipped = run_vm_bench(build, kernel, exchanges, rounds, traced, "uhid", others=63)
@@ -224,36 +283,23 @@ def vm_rows(build, kernel, exchanges, rounds, traced):
 
     rows = []
     for name, what in VM_PROGRAMS:
-        middle, low, high = spread(per_round(said, f"rate {name}"))
+        text, _ = spread_text(per_round(said, f"rate {name}"), ",.0f")
         rows.append((f"VM, one emulated unit, {rounds} rounds of {exchanges} exchanges: "
-                     f"exchanges per second, {what}",
-                     f"{middle:,.0f} (middle half {low:,.0f} to {high:,.0f})", "figure"))
-    for other, what, least in VM_RATIOS:
-        middle, low, high = spread(per_round(said, f"ratio {other}"))
+                     f"exchanges per second, {what}", text, "figure"))
+    for first, second, least in VM_RATIOS:
+        text, middle = spread_text(round_ratios(said, "rate", first, second), ".3f")
         target = "figure" if least is None else judged(f"at least {least:g}", middle >= least)
-        rows.append((f"VM: portpoll / {what}, median of the ratios within a round",
-                     f"{middle:.3f} (middle half {low:.3f} to {high:.3f})", target))
-    for name, what in VM_PROGRAMS:
-        middle, low, high = spread(per_round(said, f"cpu {name}"))
-        rows.append((f"VM: CPU time per exchange (user + system, the kernel's account), {what}",
-                     f"{middle:.1f} µs (middle half {low:.1f} to {high:.1f})", "figure"))
-    # A round too short for the kernel's account to tell the programs apart
-    # counts against portpoll.
-    for other, what, target in (("hidapi", "hidapi poller", True),
-                                ("hidapi+timeout", "hidapi poller with bounded reads", False)):
-        ratios = [own / theirs if theirs > 0 else float("inf")
-                  for own, theirs in zip(per_round(said, "cpu portpoll"),
-                                         per_round(said, f"cpu {other}"))]
-        middle, low, high = spread(ratios)
-        rows.append((f"VM: CPU time per exchange, portpoll / {what}, median of the ratios "
-                     "within a round", f"{middle:.3f} (middle half {low:.3f} to {high:.3f})",
-                     judged("at most 1", middle <= 1) if target else "figure"))
+        rows.append((f"VM: {NAMES[first]} / {NAMES[second]}, median of the ratios within a round",
+                     text, target))
+    rows += cpu_rows(said)
     alone, beside, others = (float(v) for v in said["discovery seconds"])
     rows.append((f"VM: portpoll /c0 (discovery, open, close) on the hidraw host, the unit alone "
                  f"/ with {others:.0f} other uhid devices: time per other device",
                  f"{duration(alone * 1e9)} / {duration(beside * 1e9)}: "
                  f"{duration((beside - alone) / others * 1e9)} each", "figure"))
     for name, what in VM_PROGRAMS:
+        if name in UNTRACED:
+            continue
         total, *calls = said[f"syscalls {name}"]
         rows.append((f"VM: system calls per exchange (strace -c, {traced} exchanges), {what}",
                      f"{float(total):.3f} ({', '.join(calls)})",
@@ -270,8 +316,8 @@ def interval_ms(text):
 
 def usb_rows(build, kernel, exchanges, rounds, windows):
     """The same comparison on a unit on the kernel's USB stack: a HID gadget
-    on dummy_hcd, driven by usbhid with interrupt transfers; with
-    portpoll.exe under Wine where windows gives it."""
+    on dummy_hcd, driven by usbhid with interrupt transfers; with the
+    Windows programs under Wine where windows gives them."""
     options, not_there = windows
     said, skipped = run_vm_bench(build, kernel, exchanges, rounds, 50, "usb", windows=options)
     if skipped:
@@ -284,35 +330,53 @@ def usb_rows(build, kernel, exchanges, rounds, windows):
     floor = 1000 / slowest if slowest else None
     shown = " ".join(endpoints) or "unknown"
     rows = []
-    programs = [p for p in VM_PROGRAMS + WINDOWS_PROGRAMS if f"rate {p[0]}" in said]
-    for name, what in programs:
-        middle, low, high = spread(per_round(said, f"rate {name}"))
+    for name, what in VM_PROGRAMS + WINDOWS_PROGRAMS:
+        if f"rate {name}" not in said:
+            continue
+        text, middle = spread_text(per_round(said, f"rate {name}"), ",.0f")
         share = f"; {middle / floor:.2f} times the interval's rate" if floor else ""
         rows.append((f"VM, one USB gadget unit ({shown}), {rounds} rounds of {exchanges} "
-                     f"exchanges: exchanges per second, {what}",
-                     f"{middle:,.0f} (middle half {low:,.0f} to {high:,.0f}){share}",
+                     f"exchanges: exchanges per second, {what}", text + share,
                      f"figure; one exchange per interval: {floor:,.0f}" if floor else "figure"))
-    for other, what in programs[1:]:
-        middle, low, high = spread(per_round(said, f"ratio {other}"))
-        rows.append((f"VM, USB gadget unit: portpoll / {what}, median of the ratios within a "
-                     "round", f"{middle:.3f} (middle half {low:.3f} to {high:.3f})", "figure"))
+    for first, second in USB_RATIOS:
+        if f"rate {first}" not in said or f"rate {second}" not in said:
+            continue
+        text, _ = spread_text(round_ratios(said, "rate", first, second), ".3f")
+        rows.append((f"VM, USB gadget unit: {NAMES[first]} / {NAMES[second]}, median of the "
+                     "ratios within a round", text, "figure"))
+    for name, what in (("portpoll", "portpoll"),) + WINDOWS_PROGRAMS:
+        if f"settling {name}" not in said:
+            continue
+        text, _ = spread_text(per_round(said, f"settling {name}"), ",.0f", " ms")
+        rows.append((f"VM, USB gadget unit: a run's time beyond its start-up and its exchanges "
+                     f"at the steady rate, {what}", text, "figure"))
     rows += [(f"VM, USB gadget unit: exchanges per second, {what}", "not run: " + why, "figure")
              for what, why in not_there]
     return rows
 
 
-def windows_options(build, exes):
-    """The guest's options for portpoll.exe under Wine, with the prefix made
-    here; and, for each build not there, why."""
+def windows_options(build, exes, hidapi_folder):
+    """The guest's options for the Windows programs under Wine, with the
+    prefix made here; and, for each program not there, why."""
     options, not_there = [], []
-    for (arch, what), exe in zip(WINDOWS_PROGRAMS, exes):
-        loader = "/usr/lib/wine/wine64" if arch.endswith("x64") else "/usr/lib/wine/wine"
+    for arch, exe in zip(("x64", "x86"), exes):
+        loader = "/usr/lib/wine/wine64" if arch == "x64" else "/usr/lib/wine/wine"
+        portpoll, hidapi = NAMES[f"portpoll.exe-{arch}"], NAMES[f"hidapi.exe-{arch}"]
+        poller = os.path.join(hidapi_folder, f"hidapi-poller-{arch}.exe") if hidapi_folder else ""
+        why_not = os.path.join(hidapi_folder or "", f"not-built-{arch}")
         if not exe or not os.path.isfile(exe):
-            not_there.append((what, f"no {arch[-3:]} build of portpoll.exe"))
+            not_there += [(portpoll, f"no {arch} build of portpoll.exe"),
+                          (hidapi, f"no {arch} build of portpoll.exe beside it")]
         elif not os.access(loader, os.X_OK):
-            not_there.append((what, f"no Wine loader {loader}"))
+            not_there += [(w, f"no Wine loader {loader}") for w in (portpoll, hidapi)]
         else:
-            options += [f"--exe-{arch[-3:]}", os.path.abspath(exe), f"--wine-{arch[-3:]}", loader]
+            options += [f"--exe-{arch}", os.path.abspath(exe), f"--wine-{arch}", loader]
+            if poller and os.path.isfile(poller):
+                options += [f"--hidapi-{arch}", os.path.abspath(poller)]
+            elif hidapi_folder and os.path.isfile(why_not):
+                not_there.append((hidapi, open(why_not).read().strip()))
+            else:
+                not_there.append((hidapi, "the poller was not built (no --hidapi-windows)"))
     if options:
         prefix = os.path.abspath(os.path.join(build, "wine-prefix"))
         made = subprocess.run([os.path.join("tests", "vm", "make-wine-prefix"), prefix])
@@ -324,11 +388,42 @@ def windows_options(build, exes):
 
 # --- the table ----------------------------------------------------------------
 
-def print_table(rows):
-    print("| figure | value | target |")
-    print("|---|---|---|")
-    for row in rows:
-        print("| " + " | ".join(row) + " |")
+LATEST = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "docs",
+                      "benchmark-latest.md")
+
+
+def table(rows):
+    lines = ["| figure | value | target |", "|---|---|---|"]
+    return lines + ["| " + " | ".join(row) + " |" for row in rows]
+
+
+def machine(load):
+    """The system, its CPUs and the load on them as the run began."""
+    system = "unknown system"
+    if os.path.isfile("/etc/os-release"):
+        fields = dict(line.rstrip("\n").split("=", 1) for line in open("/etc/os-release")
+                      if "=" in line)
+        system = fields.get("PRETTY_NAME", system).strip('"')
+    return (f"{system}, {os.cpu_count()} CPUs, load average {load:.1f} as the run began "
+            "(other work on the machine makes the VM's figures vary more)")
+
+
+def commit():
+    done = subprocess.run(["git", "describe", "--always", "--dirty"], capture_output=True,
+                          text=True)
+    return done.stdout.strip() if done.returncode == 0 else "unknown"
+
+
+def write_latest(rows, load, began, built_from):
+    text = ["# The latest benchmark figures", "",
+            "Written by `scripts/bench` (`bench/figures.py`) at the end of a full run; "
+            "`--smoke` runs leave it alone. Not edited by hand: refresh it by running the "
+            "bench and committing the result. What the figures mean: "
+            "[performance.md](performance.md).", "",
+            f"Run of {began} on {machine(load)}; commit {built_from}.", "",
+            *table(rows)]
+    with open(LATEST, "w") as out:
+        out.write("\n".join(text) + "\n")
 
 
 def main():
@@ -339,12 +434,18 @@ def main():
                         help="the VM's kernel: an unpacked kernel package")
     parser.add_argument("--exe-x64", help="the x64 portpoll.exe, run under Wine in the VM")
     parser.add_argument("--exe-x86", help="the x86 portpoll.exe, run under Wine in the VM")
+    parser.add_argument("--hidapi-windows",
+                        help="where build-hidapi-poller put the Windows hidapi pollers")
     options = parser.parse_args()
 
+    load = os.getloadavg()[0]
+    began = time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime())
+    built_from = commit()
     bench = os.path.join(options.build, "bench", "portpoll_bench")
     sim = os.path.join(options.build, "src", "portpoll-sim")
     log = os.path.join(options.build, "portpoll_bench.log")
-    windows = windows_options(options.build, (options.exe_x64, options.exe_x86))
+    windows = windows_options(options.build, (options.exe_x64, options.exe_x86),
+                              options.hidapi_windows)
     if options.smoke:
         runs = run_benchmarks(bench, 0.01, 1, log)
         rows = (in_process_rows(runs) + whole_process_rows(sim, 2000, 1) +
@@ -355,7 +456,10 @@ def main():
         rows = (in_process_rows(runs) + whole_process_rows(sim, 100000, 5) +
                 vm_rows(options.build, options.kernel, 2000, 31, 2000) +
                 usb_rows(options.build, options.kernel, 500, 11, windows))
-    print_table(rows)
+    print("\n".join(table(rows)))
+    if not options.smoke:
+        write_latest(rows, load, began, built_from)
+        print(f"bench: the table is in {os.path.relpath(LATEST)}")
 
 
 if __name__ == "__main__":

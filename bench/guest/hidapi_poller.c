@@ -1,8 +1,10 @@
-/* A minimal poller on hidapi's hidraw backend: per exchange hid_write of the
-   poll command and hid_read of its answer, on a device opened by its path.
-   With "timeout", hid_read_timeout bounds each read by a second, as
+/* A minimal poller on hidapi (its hidraw backend on Linux, its Windows
+   backend in the Windows build): per exchange hid_write of the poll command
+   and hid_read of its answer, on a device opened by its path, or with
+   "first" on the first device of the unit's vendor that hid_enumerate
+   lists. With "timeout", hid_read_timeout bounds each read by a second, as
    portpoll's read time-out does.
-   Usage: hidapi_poller /dev/hidrawN EXCHANGES [timeout] */
+   Usage: hidapi_poller PATH|first EXCHANGES [timeout] */
 #include <hidapi/hidapi.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -10,15 +12,23 @@
 
 #include "poll_report.h"
 
+static hid_device* OpenDevice(const char* path) {
+  if (strcmp(path, "first") != 0) return hid_open_path(path);
+  struct hid_device_info* found = hid_enumerate(kVendorId, 0);
+  hid_device* device = found ? hid_open_path(found->path) : NULL;
+  hid_free_enumeration(found);
+  return device;
+}
+
 int main(int argc, char** argv) {
   const int bounded = argc == 4 && strcmp(argv[3], "timeout") == 0;
   if (argc != 3 && !bounded) {
-    fprintf(stderr, "usage: hidapi_poller /dev/hidrawN EXCHANGES [timeout]\n");
+    fprintf(stderr, "usage: hidapi_poller PATH|first EXCHANGES [timeout]\n");
     return 64;
   }
   const long exchanges = strtol(argv[2], NULL, 10);
   if (hid_init() != 0) return 1;
-  hid_device* device = hid_open_path(argv[1]);
+  hid_device* device = OpenDevice(argv[1]);
   if (!device) {
     fprintf(stderr, "%s: cannot open\n", argv[1]);
     return 1;

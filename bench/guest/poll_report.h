@@ -6,6 +6,7 @@
 #include <string.h>
 
 enum {
+  kVendorId = 0x1352, /* the unit's vendor, for a poller that looks it up */
   kCommandLength = 65, /* report ID 0, then the 64-byte payload */
   kAnswerLength = 64,
   kAnswerEcho = 63, /* the echo byte, 0 in the command */

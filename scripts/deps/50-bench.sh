@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The benchmarks: Google Benchmark, strace for the system-call counts, hidapi
-# for the poller that portpoll is compared with in the VM, and qemu and cpio
-# for that VM (scripts/bench fetches its kernel when it is missing).
+# for the poller that portpoll is compared with in the VM, npm to fetch
+# hidapi's Windows source for the poller beside portpoll.exe, and qemu and
+# cpio for that VM (scripts/bench fetches its kernel when it is missing).
 set -eu
 apt-get install -y --no-install-recommends cmake make g++ gcc python3 \
-  libbenchmark-dev strace libhidapi-dev qemu-system-x86 cpio
+  libbenchmark-dev strace libhidapi-dev npm qemu-system-x86 cpio

@@ -1,0 +1,34 @@
+#include "endpoint_intervals.h"
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <vector>
+
+#include "say.h"
+
+void SayEndpointIntervals(const std::string& node) {
+  const std::string interface =
+      "/sys/class/hidraw/" + node.substr(node.rfind('/') + 1) + "/device/..";
+  std::vector<std::string> endpoints;
+  // The interface's endpoint folders may come a moment after the node.
+  for (int wait = 0; endpoints.empty() && wait < 100; ++wait) {
+    if (DIR* folder = opendir(interface.c_str())) {
+      while (const dirent* entry = readdir(folder)) {
+        if (std::string(entry->d_name).rfind("ep_", 0) == 0) endpoints.push_back(entry->d_name);
+      }
+      closedir(folder);
+    }
+    if (endpoints.empty()) usleep(10000);
+  }
+  std::sort(endpoints.begin(), endpoints.end());
+  std::string text;
+  for (const std::string& endpoint : endpoints) {
+    std::ifstream interval(interface + "/" + endpoint + "/interval");
+    std::string value;
+    if (std::getline(interval, value)) text += " " + endpoint + " " + value;
+  }
+  Say("interval usb", text.empty() ? "unknown" : text.substr(1));
+}

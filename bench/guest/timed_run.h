@@ -1,0 +1,14 @@
+// A run of a poller that must answer for every exchange it was asked for.
+#pragma once
+
+#include "emulated_unit.h"
+#include "guest_process.h"
+
+struct RunTimes {
+  double seconds;
+  CpuTimes cpu;
+};
+
+// Wall and CPU time of one run; exits the guest program when the run fails
+// or the unit did not answer exactly n poll commands.
+RunTimes TimedRun(const Command& command, long n, vmunit::EmulatedUnit& unit);
