@@ -14,19 +14,13 @@
 // writing a reading line per exchange converted as wide text, the way
 // portpoll once wrote it, which tells what that conversion costs here.
 #include <dirent.h>
-#include <fcntl.h>
-#include <poll.h>
 #include <sched.h>
-#include <signal.h>
-#include <sys/pidfd.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -38,6 +32,7 @@
 #include <tuple>
 #include <vector>
 
+#include "child_process.h"
 #include "emulated_unit.h"
 #include "wine_session.h"
 
@@ -100,65 +95,19 @@ double Now() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-double Seconds(const timeval& time) {
-  return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) * 1e-6;
-}
-
-std::vector<char*> Pointers(const std::vector<std::string>& words) {
-  std::vector<char*> pointers;
-  for (const std::string& word : words) pointers.push_back(const_cast<char*>(word.c_str()));
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
 // Far longer than any run takes (2000 exchanges under Wine: about 30 s), so
 // that a run that hangs fails the bench and says which.
-constexpr unsigned kRunLimitSeconds = 120;
-constexpr int kKilledAtLimit = -1;
+constexpr std::chrono::seconds kRunLimit{120};
 
-// Whether the child ended within the limit; kills it otherwise. Its
-// process descriptor tells, with no signal that the unit's thread might
-// take instead.
-bool EndedInTime(pid_t child) {
-  const int process = pidfd_open(child, 0);
-  if (process < 0) return true;
-  pollfd ended{process, POLLIN, 0};
-  const bool inTime = poll(&ended, 1, static_cast<int>(kRunLimitSeconds * 1000)) != 0;
-  close(process);
-  if (!inTime) kill(child, SIGKILL);
-  return inTime;
-}
-
-// Runs the command with its standard output on /dev/null, and its error
-// stream too when quiet; its exit code, 128 and the signal that ended it,
-// or kKilledAtLimit. cpuSeconds: its user and system time.
-int Run(const Command& command, double& cpuSeconds, bool quiet = false) {
-  std::vector<char*> argv = Pointers(command.arguments);
-  std::vector<char*> environment = Pointers(command.environment);
-  const pid_t child = fork();
-  if (child == 0) {
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, STDOUT_FILENO);
-    if (quiet) dup2(null, STDERR_FILENO);
-    close(null);
-    execve(argv[0], argv.data(), environment.data());
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  const bool inTime = EndedInTime(child);
-  while (wait4(child, &status, 0, &usage) < 0) {
-    if (errno != EINTR) return 126;
-  }
-  cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-  if (!inTime) return kKilledAtLimit;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-// How a run that failed ended, from Run's result.
-std::string Ended(int code) {
-  return code == kKilledAtLimit ? "was killed at " + std::to_string(kRunLimitSeconds) + " s"
-                                : "exited " + std::to_string(code);
+// Runs the command with its standard output on /dev/null and its error
+// stream on the console.
+rig::ChildResult Run(const Command& command) {
+  rig::ChildOptions options;
+  options.environment = command.environment;
+  options.out = rig::Stream::kDiscard;
+  options.err = rig::Stream::kInherit;
+  options.limit = kRunLimit;
+  return rig::RunChild(command.arguments, options);
 }
 
 struct RunTimes {
@@ -171,8 +120,7 @@ struct RunTimes {
 RunTimes TimedRun(const Command& command, long n, vmunit::EmulatedUnit& unit) {
   const std::uint32_t before = unit.Exchanges();
   const double start = Now();
-  double cpuSeconds = 0;
-  const int code = Run(command, cpuSeconds);
+  const rig::ChildResult ran = Run(command);
   const double seconds = Now() - start;
   // The unit counts an answer just after sending it, so the poller may have
   // ended before the count of its last exchange.
@@ -181,14 +129,14 @@ RunTimes TimedRun(const Command& command, long n, vmunit::EmulatedUnit& unit) {
     usleep(10000);
     answered = static_cast<long>(unit.Exchanges() - before);
   }
-  if (code != 0 || answered != n) {
+  if (ran.exitCode != 0 || answered != n) {
     std::string call;
     for (const std::string& word : command.arguments) call += (call.empty() ? "" : " ") + word;
-    Say("error", call + " " + Ended(code) + " after " + std::to_string(answered) + " of " +
+    Say("error", call + ": " + ran.Ended() + " after " + std::to_string(answered) + " of " +
                      std::to_string(n) + " exchanges");
     std::exit(1);
   }
-  return {seconds, cpuSeconds};
+  return {seconds, ran.cpuSeconds};
 }
 
 // System calls by name in strace's summary.
@@ -362,18 +310,12 @@ int main(int argc, char** argv) {
 
   // After the unit is plugged: Wine lists the units once, as it starts.
   std::unique_ptr<vmwine::WineSession> wine;
-  const auto quietly = [](const std::vector<std::string>& command,
-                          const std::vector<std::string>& environment) {
-    double cpuSeconds = 0;
-    const int code = Run({command, environment}, cpuSeconds, true);
-    return code == 0 ? std::string() : Ended(code);
-  };
   for (const auto& [name, exe, loader] :
        {std::tuple{"portpoll.exe-x64", o.exeX64, o.wineX64},
         std::tuple{"portpoll.exe-x86", o.exeX86, o.wineX86}}) {
     if (exe.empty() || o.prefix.empty()) continue;
     if (!wine) {
-      wine = std::make_unique<vmwine::WineSession>(o.prefix, loader, quietly);
+      wine = std::make_unique<vmwine::WineSession>(o.prefix, loader);
       if (!wine->Error().empty()) {
         Say("error", wine->Error());
         return 1;
