@@ -8,7 +8,7 @@ namespace {
 
 std::string Seconds(std::chrono::milliseconds time) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.0f s", static_cast<double>(time.count()) / 1000);
+  std::snprintf(text, sizeof text, "%g s", static_cast<double>(time.count()) / 1000);
   return text;
 }
 

@@ -45,7 +45,8 @@ boots=$(awk -v f="$free" 'BEGIN { b = int((f - 1) / 2); print b < 1 ? 1 : (b > 3
 PORTPOLL_TIME_SCALE=$(rig/process/time-scale --side-by-side "$boots")
 export PORTPOLL_TIME_SCALE
 echo "30-vm: $free CPUs free here: $boots boot(s) at a time, time scale $PORTPOLL_TIME_SCALE"
-ctest --test-dir build/vm -L vm -j "$boots" --output-on-failure | tee "$log"
+# Verbose: the log lists every case the guests ran.
+ctest --test-dir build/vm -L vm -j "$boots" -V | tee "$log"
 status=${PIPESTATUS[0]}
 # ctest counts a test that skipped itself as passed.
 if grep -q 'Skipped' "$log"; then
