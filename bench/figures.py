@@ -226,8 +226,8 @@ def run_vm_bench(build, kernel, exchanges, rounds, traced, transport, others=0, 
     build = os.path.abspath(build)
     guest = os.path.join(build, "bench")
     command = [
-        os.path.join("tests", "vm", "run-vm"), "--kernel-dir", kernel,
-        "--init", os.path.join(guest, "portpoll_bench_vm_init"), "--timeout", "1800", "--",
+        os.path.join("rig", "vm", "run-vm"), "--kernel-dir", kernel,
+        "--init", os.path.join(build, "rig", "vm", "portpoll_vm_init"), "--timeout", "1800", "--",
         os.path.join(guest, "portpoll_vm_bench"),
         "--portpoll", os.path.join(build, "src", "portpoll"),
         "--hidapi", os.path.join(guest, "hidapi_poller"),
@@ -379,7 +379,7 @@ def windows_options(build, exes, hidapi_folder):
                 not_there.append((hidapi, "the poller was not built (no --hidapi-windows)"))
     if options:
         prefix = os.path.abspath(os.path.join(build, "wine-prefix"))
-        made = subprocess.run([os.path.join("tests", "vm", "make-wine-prefix"), prefix])
+        made = subprocess.run([os.path.join("rig", "wine", "make-wine-prefix"), prefix])
         if made.returncode != 0:
             fail("make-wine-prefix failed")
         options += ["--prefix", prefix]

@@ -2,18 +2,6 @@
 
 #include <tuple>
 
-namespace {
-
-// Wine's own programs, with their output discarded.
-std::string RunQuietly(const std::vector<std::string>& arguments,
-                       const std::vector<std::string>& environment) {
-  CpuTimes cpu;
-  const int code = Run({arguments, environment}, cpu, true);
-  return code == 0 ? std::string() : Ended(code);
-}
-
-}  // namespace
-
 std::vector<Poller> WinePollers(const Options& o, std::unique_ptr<vmwine::WineSession>& session,
                                 std::string& error) {
   std::vector<Poller> pollers;
@@ -22,7 +10,7 @@ std::vector<Poller> WinePollers(const Options& o, std::unique_ptr<vmwine::WineSe
         std::tuple{"x86", o.exeX86, o.hidapiX86, o.wineX86}}) {
     if (exe.empty() || o.prefix.empty()) continue;
     if (!session) {
-      session = std::make_unique<vmwine::WineSession>(o.prefix, loader, RunQuietly);
+      session = std::make_unique<vmwine::WineSession>(o.prefix, loader);
       error = session->Error();
       if (!error.empty()) return {};
     }

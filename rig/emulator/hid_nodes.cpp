@@ -8,12 +8,14 @@
 #include <fstream>
 #include <memory>
 
+#include "time_scale.h"
+
 namespace vmunit {
 
 constexpr char kHidrawClass[] = "/sys/class/hidraw";
 
 std::string WaitFor(const std::function<std::string()>& find, std::chrono::seconds wait) {
-  const auto deadline = std::chrono::steady_clock::now() + wait;
+  const auto deadline = std::chrono::steady_clock::now() + rig::Scaled(wait);
   for (;;) {
     std::string found = find();
     if (!found.empty() || std::chrono::steady_clock::now() > deadline) return found;

@@ -9,7 +9,8 @@
 
 namespace vmunit {
 
-// Calls find every 10 ms until it gives a non-empty answer or time is up.
+// Calls find every 10 ms until it gives a non-empty answer or time is up
+// (wait times the machine's time scale).
 std::string WaitFor(const std::function<std::string()>& find,
                     std::chrono::seconds wait = std::chrono::seconds(20));
 

@@ -8,4 +8,4 @@ set -eu
 cd "$(dirname "$0")/../.."
 apt-get install -y --no-install-recommends qemu-system-x86 cpio \
   libacl1 libblkid1 libcap2 libkmod2 libselinux1
-tests/vm/fetch-packages build/vm-packages
+rig/vm/fetch-packages build/vm-packages

@@ -25,20 +25,28 @@ if [ "${#missing[@]}" -gt 0 ]; then
   exit 77
 fi
 
-jobs=$(($(nproc) < 8 ? $(nproc) : 8))
+builders=$(($(nproc) < 8 ? $(nproc) : 8))
 for preset in windows-x64 windows-x86; do
   cmake --preset "$preset" >/dev/null
-  cmake --build "build/$preset" -j "$jobs" --target portpoll portpoll_ctrl_c_launcher
+  cmake --build "build/$preset" -j "$builders" --target portpoll portpoll_ctrl_c_launcher
 done
 cmake -S . -B build/vm -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPORTPOLL_VM_TESTS=ON \
   -DPORTPOLL_VM_PACKAGES_DIR="$packages" \
   -DPORTPOLL_VM_WINDOWS_X64="$PWD/build/windows-x64" \
   -DPORTPOLL_VM_WINDOWS_X86="$PWD/build/windows-x86"
-cmake --build build/vm -j "$jobs" \
+cmake --build build/vm -j "$builders" \
   --target portpoll portpoll_vm_init portpoll_vm_cases portpoll_vm_wine_prefix
 log=build/vm/vm-suite.log
-# One boot per program under test, side by side: two vCPUs each.
-ctest --test-dir build/vm -L vm -j 3 --output-on-failure | tee "$log"
+# One boot per program under test, each with two vCPUs: side by side only
+# where each boot can have two CPUs to itself and one is left over, and
+# every limit scaled by how far the CPUs fall short of that.
+free=$(rig/process/time-scale --free-cpus)
+boots=$(awk -v f="$free" 'BEGIN { b = int((f - 1) / 2); print b < 1 ? 1 : (b > 3 ? 3 : b) }')
+PORTPOLL_TIME_SCALE=$(rig/process/time-scale --side-by-side "$boots")
+export PORTPOLL_TIME_SCALE
+echo "30-vm: $free CPUs free here: $boots boot(s) at a time, time scale $PORTPOLL_TIME_SCALE"
+# Verbose: the log lists every case the guests ran.
+ctest --test-dir build/vm -L vm -j "$boots" -V | tee "$log"
 status=${PIPESTATUS[0]}
 # ctest counts a test that skipped itself as passed.
 if grep -q 'Skipped' "$log"; then

@@ -12,6 +12,7 @@
 
 namespace portpoll {
 
+// Before the machine's time scale (PORTPOLL_TIME_SCALE).
 constexpr std::chrono::seconds kRunTimeLimit{60};
 
 struct SimOutcome {

@@ -41,6 +41,9 @@ int main(int argc, char** argv) {
   int passed = 0;
   int failed = 0;
   for (const vmcases::Case& c : cases) {
+    // Names the case that a limit of the VM's stops.
+    std::printf("RUN %s\n", c.name);
+    std::fflush(stdout);
     vmcases::Outcome outcome;
     c.run(context, outcome);
     if (outcome.failures().empty()) {

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,9 @@ struct RunResult {
   std::string out;
   std::string err;
   int exitCode = -1;  // -1 when it did not exit on its own in time
+  // How a run that did not exit ended: its signal, or the limit it hit
+  // and what it was waiting for.
+  std::string ended;
 };
 
 struct RunOptions {
@@ -24,6 +28,8 @@ struct RunOptions {
   // Standard output and error go to /dev/null, for a program that leaves
   // processes behind which would hold the pipes open.
   bool discardOutput = false;
+  // Before the machine's time scale: a run takes some seconds at most.
+  std::chrono::milliseconds limit{std::chrono::seconds(30)};
 };
 
 RunResult RunProgram(const std::vector<std::string>& command, const RunOptions& options = {});

@@ -63,15 +63,7 @@ Session::Session(const Target& target, Outcome& outcome) : target_(target), outc
     ready_ = true;
     return;
   }
-  wine_ = std::make_unique<vmwine::WineSession>(
-      target_.prefix, target_.wine,
-      [](const std::vector<std::string>& command, const std::vector<std::string>& environment) {
-        RunOptions options;
-        options.environment = environment;
-        options.discardOutput = true;
-        const RunResult result = RunProgram(command, options);
-        return result.exitCode == 0 ? std::string() : Describe(result);
-      });
+  wine_ = std::make_unique<vmwine::WineSession>(target_.prefix, target_.wine);
   ready_ = wine_->Error().empty();
   outcome_.Expect(ready_, wine_->Error());
 }

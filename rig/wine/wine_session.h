@@ -4,21 +4,20 @@
 // SetupAPI never lists one that comes later.
 #pragma once
 
-#include <functional>
+#include <chrono>
 #include <string>
 #include <vector>
 
 namespace vmwine {
 
-// Runs a program with its output discarded; what went wrong, or empty when
-// it exited 0.
-using Runner = std::function<std::string(const std::vector<std::string>& command,
-                                         const std::vector<std::string>& environment)>;
+// The limit on each step of Wine's start, before the machine's time scale:
+// a first start takes about 10 s in a VM with two CPUs to itself.
+constexpr std::chrono::seconds kStartLimit{60};
 
 class WineSession {
  public:
   // loader: the Wine loader that starts Wine's own processes.
-  WineSession(const std::string& prefix, const std::string& loader, Runner run);
+  WineSession(const std::string& prefix, const std::string& loader);
   ~WineSession();
   WineSession(const WineSession&) = delete;
   WineSession& operator=(const WineSession&) = delete;
@@ -36,8 +35,11 @@ class WineSession {
   std::vector<std::string> Environment(const std::string& locale) const;
 
  private:
-  Runner run_;
-  std::string prefix_;  // the prefix as Wine sees it; empty without one
+  // Runs a step of Wine's start or end; what went wrong, or empty.
+  std::string Step(const std::vector<std::string>& command) const;
+
+  std::vector<std::string> wine_;  // wine.env's variables
+  std::string prefix_;             // the prefix as Wine sees it; empty without one
   std::string error_;
 };
 

@@ -2,7 +2,8 @@
 // file and its parameters a line), mounts the host's root (9p, read-only)
 // with the shared folders over it and the kernel's file systems inside it,
 // changes root into it, runs the command of /vm/command (the working
-// folder, then one argument per line), says how it ended on the console and
+// folder, then one argument per line) with the variables of
+// /vm/environment besides its own, says how it ended on the console and
 // powers off.
 #include <fcntl.h>
 #include <sys/mount.h>
@@ -23,6 +24,7 @@ namespace {
 constexpr char kModuleList[] = "/vm/modules";
 constexpr char kCommandFile[] = "/vm/command";
 constexpr char kShareList[] = "/vm/shares";
+constexpr char kEnvironmentFile[] = "/vm/environment";
 constexpr char kRoot[] = "/vm/root";
 constexpr char kUhidNode[] = "/dev/uhid";
 // Large messages and the page cache make reading programs and Wine's files
@@ -143,18 +145,23 @@ bool MountRoot() {
   return true;
 }
 
+std::vector<char*> Pointers(const std::vector<std::string>& words) {
+  std::vector<char*> pointers;
+  for (const std::string& word : words) pointers.push_back(const_cast<char*>(word.c_str()));
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
 // The exit code of the command, or 128 and the signal that ended it.
-int Run(const std::vector<std::string>& command) {
-  std::vector<char*> argv;
-  for (const std::string& argument : command) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
+int Run(const std::vector<std::string>& command, const std::vector<std::string>& variables) {
+  std::vector<char*> argv = Pointers(command);
+  std::vector<std::string> environment = {"PATH=/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin",
+                                          "LANG=C.UTF-8", "HOME=/tmp"};
+  environment.insert(environment.end(), variables.begin(), variables.end());
+  std::vector<char*> envp = Pointers(environment);
   const pid_t child = fork();
   if (child == 0) {
-    char path[] = "PATH=/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin";
-    char lang[] = "LANG=C.UTF-8";
-    char home[] = "HOME=/tmp";
-    char* environment[] = {path, lang, home, nullptr};
-    execve(argv[0], argv.data(), environment);
+    execve(argv[0], argv.data(), envp.data());
     Say(Failure("exec " + command[0]));
     _exit(127);
   }
@@ -173,6 +180,8 @@ int Start() {
     if (!LoadModule(module)) return 125;
   }
   const std::vector<std::string> command = Lines(kCommandFile);
+  // Read before the root changes.
+  const std::vector<std::string> variables = Lines(kEnvironmentFile);
   if (command.size() < 2) {
     Say(std::string("nothing to run in ") + kCommandFile);
     return 125;
@@ -183,7 +192,7 @@ int Start() {
     return 125;
   }
   if (!WaitForNode(kUhidNode)) return 125;
-  return Run({command.begin() + 1, command.end()});
+  return Run({command.begin() + 1, command.end()}, variables);
 }
 
 }  // namespace

@@ -1,0 +1,94 @@
+#include "wine_session.h"
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "child_process.h"
+
+namespace vmwine {
+namespace {
+
+// In /run, a tmpfs: an overlay cannot take its upper layer from the
+// overlay that /tmp is.
+std::string NewLayer() {
+  static std::atomic<unsigned> next{0};
+  return "/run/wine-session-" + std::to_string(next++);
+}
+
+// wine.env's variables; empty when it cannot be read.
+std::vector<std::string> WineVariables() {
+  std::vector<std::string> variables;
+  std::ifstream file(PORTPOLL_WINE_ENV);
+  for (std::string line; std::getline(file, line);) {
+    if (!line.empty() && line[0] != '#') variables.push_back(line);
+  }
+  return variables;
+}
+
+}  // namespace
+
+WineSession::WineSession(const std::string& prefix, const std::string& loader)
+    : wine_(WineVariables()) {
+  if (wine_.empty()) {
+    error_ = std::string("no Wine environment in ") + PORTPOLL_WINE_ENV;
+    return;
+  }
+  const std::string layer = NewLayer();
+  const std::string mounted = layer + "/prefix";
+  const std::string upper = layer + "/upper";
+  const std::string work = layer + "/work";
+  for (const std::string& folder : {layer, mounted, upper, work}) mkdir(folder.c_str(), 0755);
+  const std::string layers = "lowerdir=" + prefix + ",upperdir=" + upper + ",workdir=" + work;
+  if (mount("overlay", mounted.c_str(), "overlay", 0, layers.c_str()) != 0) {
+    error_ = "overlay over " + prefix + ": " + std::strerror(errno);
+    return;
+  }
+  prefix_ = mounted;
+  // Started apart from the programs' runs: started by a run, the server
+  // and Wine's own processes would hold its output open, and their
+  // first-start messages would land in its stream.
+  const std::string server = Step({"/usr/bin/wineserver", "--persistent"});
+  const std::string started = server.empty() ? Step({loader, "cmd", "/c", "exit"}) : "not tried";
+  if (!server.empty() || !started.empty()) {
+    error_ = "Wine did not start: wineserver --persistent: " +
+             (server.empty() ? "started" : server) + "; " + loader + " cmd /c exit: " + started;
+  }
+}
+
+WineSession::~WineSession() { End(); }
+
+std::string WineSession::Step(const std::vector<std::string>& command) const {
+  rig::ChildOptions options;
+  options.environment = Environment("C.UTF-8");
+  // Wine's own processes outlive the step: they must hold none of its
+  // streams. Not on the console either, where Wine would start a console
+  // host for the step.
+  options.in = options.out = options.err = rig::Stream::kDiscard;
+  options.limit = kStartLimit;
+  const rig::ChildResult result = rig::RunChild(command, options);
+  return result.exitCode == 0 ? std::string() : result.Ended();
+}
+
+std::string WineSession::End() {
+  if (prefix_.empty()) return "";
+  Step({"/usr/bin/wineserver", "--kill"});
+  Step({"/usr/bin/wineserver", "--wait"});
+  std::string error;
+  if (umount(prefix_.c_str()) != 0) error = "unmounting " + prefix_ + ": " + std::strerror(errno);
+  prefix_.clear();
+  return error;
+}
+
+std::vector<std::string> WineSession::Environment(const std::string& locale) const {
+  std::vector<std::string> environment = {"LANG=" + locale, "HOME=/tmp", "PATH=/usr/bin:/bin",
+                                          "WINEPREFIX=" + prefix_};
+  environment.insert(environment.end(), wine_.begin(), wine_.end());
+  return environment;
+}
+
+}  // namespace vmwine
