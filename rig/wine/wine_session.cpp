@@ -5,10 +5,13 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fstream>
+#include <thread>
 
 #include "child_process.h"
+#include "time_scale.h"
 
 namespace vmwine {
 namespace {
@@ -78,8 +81,16 @@ std::string WineSession::End() {
   if (prefix_.empty()) return "";
   Step({"/usr/bin/wineserver", "--kill"});
   Step({"/usr/bin/wineserver", "--wait"});
+  // Wine's processes let go of the prefix a while after their server has
+  // gone: a while longer on a busy machine.
+  const auto deadline = std::chrono::steady_clock::now() + rig::Scaled(kStartLimit);
+  int unmounted;
+  while ((unmounted = umount(prefix_.c_str())) != 0 && errno == EBUSY &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
   std::string error;
-  if (umount(prefix_.c_str()) != 0) error = "unmounting " + prefix_ + ": " + std::strerror(errno);
+  if (unmounted != 0) error = "unmounting " + prefix_ + ": " + std::strerror(errno);
   prefix_.clear();
   return error;
 }
