@@ -5,4 +5,6 @@
 # cpio for that VM (scripts/bench fetches its kernel when it is missing).
 set -eu
 apt-get install -y --no-install-recommends cmake make g++ gcc python3 \
-  libbenchmark-dev strace libhidapi-dev npm qemu-system-x86 cpio
+  libbenchmark-dev strace libhidapi-dev qemu-system-x86 cpio
+# A Node.js that came with its own npm conflicts with Debian's npm package.
+command -v npm >/dev/null || apt-get install -y --no-install-recommends npm
