@@ -91,11 +91,6 @@ std::string StartError(int status, const std::string& program) {
   return "cannot start " + program + ": " + std::strerror(failure);
 }
 
-int Milliseconds(Child::Clock::duration time) {
-  const auto count = std::chrono::duration_cast<std::chrono::milliseconds>(time).count();
-  return count > 0 ? static_cast<int>(count) : 0;
-}
-
 }  // namespace
 
 std::string ChildResult::Ended() const {
@@ -154,6 +149,12 @@ Child::~Child() {
   }
 }
 
+int Child::MillisecondsLeft() const {
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
 void Child::Signal(int signal) const {
   if (pid_ > 0 && !reaped_) kill(pid_, signal);
 }
@@ -171,10 +172,8 @@ ChildResult Child::Wait() {
   if (pid_ <= 0 || reaped_) return Reap();
   const int process = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
   pollfd fd = {process, POLLIN, 0};
-  while (!HasEnded()) {
-    const Clock::duration left = deadline_ - Clock::now();
-    if (left <= Clock::duration::zero()) break;
-    const int wait = process >= 0 ? Milliseconds(left) : std::min(Milliseconds(left), 10);
+  while (!HasEnded() && !PastLimit()) {
+    const int wait = process >= 0 ? MillisecondsLeft() : std::min(MillisecondsLeft(), 10);
     if (poll(&fd, 1, wait) < 0 && errno != EINTR) break;
   }
   if (process >= 0) close(process);

@@ -78,8 +78,9 @@ class Child {
   // reads them.
   int OutRead() const { return outRead_; }
   int ErrRead() const { return errRead_; }
-  Clock::time_point Deadline() const { return deadline_; }
   bool PastLimit() const { return Clock::now() >= deadline_; }
+  // Until its limit, 0 once past it: for a poll.
+  int MillisecondsLeft() const;
 
   // To the child alone, not its group.
   void Signal(int signal) const;

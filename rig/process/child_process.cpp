@@ -10,11 +10,6 @@
 namespace rig {
 namespace {
 
-int Milliseconds(Child::Clock::duration time) {
-  const auto count = std::chrono::duration_cast<std::chrono::milliseconds>(time).count();
-  return count > 0 ? static_cast<int>(count) : 0;
-}
-
 // Reads the captured streams until both are closed, or until the child's
 // limit; false on the latter.
 bool Collect(const Child& child, std::string& out, std::string& err) {
@@ -22,9 +17,8 @@ bool Collect(const Child& child, std::string& out, std::string& err) {
   std::string* into[2] = {&out, &err};
   int open = (fds[0].fd >= 0) + (fds[1].fd >= 0);
   while (open > 0) {
-    const Child::Clock::duration left = child.Deadline() - Child::Clock::now();
-    if (left <= Child::Clock::duration::zero()) return false;
-    if (poll(fds, 2, Milliseconds(left)) < 0 && errno != EINTR) break;
+    if (child.PastLimit()) return false;
+    if (poll(fds, 2, child.MillisecondsLeft()) < 0 && errno != EINTR) break;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
       char buffer[65536];
