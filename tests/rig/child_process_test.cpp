@@ -1,10 +1,13 @@
 // The rig's child-process runner: how a run ended, its streams apart, its
-// CPU time, and a run past its limit killed with its process group.
+// CPU time, and a run past its limit killed with its process group; a child
+// that the caller acts on while it runs.
 #include "child_process.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <string>
@@ -84,6 +87,42 @@ TEST(ChildProcess, ScalesItsLimitByTheTimeScale) {
   unsetenv("PORTPOLL_TIME_SCALE");
   EXPECT_FALSE(result.timedOut) << result.Ended();
   EXPECT_EQ(result.exitCode, 0);
+}
+
+// Output to a pipe that the test reads itself, standard input closed, a
+// signal while it runs; and a wait that its limit, counted from the start,
+// ends.
+TEST(Child, RunsWhileTheCallerReadsAndSignalsIt) {
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+  ChildOptions options;
+  options.environment = {"PATH=/usr/bin:/bin"};
+  options.outFd = ends[1];
+  options.err = Stream::kDiscard;
+  options.closed = {STDIN_FILENO};
+  const std::string script = "[ -e /proc/$$/fd/0 ] && echo open || echo closed; exec sleep 60";
+  Child child({"/bin/sh", "-c", script}, options);
+  close(ends[1]);
+  ASSERT_TRUE(child.Started());
+  char line[16] = {};
+  EXPECT_EQ(read(ends[0], line, sizeof line - 1), 7);
+  EXPECT_STREQ(line, "closed\n");
+  EXPECT_FALSE(child.HasEnded());
+  child.Signal(SIGTERM);
+  const ChildResult ended = child.Wait();
+  close(ends[0]);
+  EXPECT_FALSE(ended.timedOut);
+  EXPECT_EQ(ended.termSignal, SIGTERM);
+
+  options.outFd = -1;
+  options.out = Stream::kDiscard;
+  options.closed = {};
+  options.limit = milliseconds(300);
+  Child hung({"/bin/sleep", "60"}, options);
+  const ChildResult killed = hung.Wait();
+  EXPECT_TRUE(killed.timedOut);
+  EXPECT_EQ(killed.termSignal, 0);
+  EXPECT_NE(killed.Ended().find("waiting for it to end"), std::string::npos) << killed.Ended();
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 #include "watched_run.h"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -15,7 +13,6 @@
 namespace vmcases {
 namespace {
 
-constexpr auto kTimeLimit = std::chrono::seconds(30);
 constexpr int kSmallPipe = 4096;
 
 // The system call the process is in and its first argument; -1 for the
@@ -32,12 +29,6 @@ InSyscall CurrentSyscall(pid_t pid) {
   if (!(file >> in.number >> argument)) return {};
   in.firstArgument = std::strtol(argument.c_str(), nullptr, 16);
   return in;
-}
-
-bool Ended(pid_t pid) {
-  siginfo_t info{};
-  return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
-         info.si_pid != 0;
 }
 
 }  // namespace
@@ -76,30 +67,22 @@ WatchedRun::WatchedRun(const std::vector<std::string>& command, Output output,
     read_ = ends[0];
     write = ends[1];
     if (output == Output::kUnreadPipe && fcntl(write, F_SETPIPE_SZ, kSmallPipe) != kSmallPipe) {
+      close(write);
       return;
     }
   }
-  std::vector<char*> argv;
-  for (const std::string& argument : command) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  child_ = fork();
-  if (child_ == 0) {
-    dup2(write, STDOUT_FILENO);
-    for (int fd : closed) close(fd);
-    setpgid(0, 0);
-    char locale[] = "LANG=C.UTF-8";
-    char* environment[] = {locale, nullptr};
-    execve(argv[0], argv.data(), environment);
-    _exit(127);
-  }
+  rig::ChildOptions options;
+  options.environment = {"LANG=C.UTF-8"};
+  options.out = rig::Stream::kInherit;
+  options.err = rig::Stream::kInherit;
+  options.outFd = write;
+  options.closed = closed;
+  child_ = std::make_unique<rig::Child>(command, options);
   if (write != terminal_) close(write);
 }
 
 WatchedRun::~WatchedRun() {
-  if (child_ > 0) {
-    kill(-child_, SIGKILL);
-    waitpid(child_, nullptr, 0);
-  }
+  child_.reset();  // kills a run that was not waited for
   for (int fd : {read_, terminal_}) {
     if (fd >= 0) close(fd);
   }
@@ -111,21 +94,22 @@ double WatchedRun::Elapsed() const {
 
 bool WatchedRun::WaitUntilIn(const std::vector<long>& syscalls, long firstArgument,
                              const std::function<bool()>& holds) {
-  while (child_ > 0 && std::chrono::steady_clock::now() < start_ + kTimeLimit) {
+  if (!child_ || !child_->Started()) return false;
+  while (!child_->PastLimit()) {
     if (output_ == Output::kPipe) Drain(out_, false);
-    const InSyscall in = CurrentSyscall(child_);
+    const InSyscall in = CurrentSyscall(child_->Pid());
     const bool named = std::find(syscalls.begin(), syscalls.end(), in.number) != syscalls.end();
     if (named && (firstArgument < 0 || in.firstArgument == firstArgument) && holds()) {
       return true;
     }
-    if (Ended(child_)) return false;
+    if (child_->HasEnded()) return false;
     usleep(1000);
   }
   return false;
 }
 
 void WatchedRun::Signal(int signal) {
-  if (child_ > 0) kill(child_, signal);
+  if (child_) child_->Signal(signal);
 }
 
 Ending WatchedRun::Finish() { return Wait(false); }
@@ -159,29 +143,20 @@ void WatchedRun::Drain(std::string& out, bool untilEnd) {
 Ending WatchedRun::Wait(bool released) {
   Ending ending;
   // Never started: nothing to wait for or to kill.
-  if (child_ <= 0) return ending;
+  if (!child_ || !child_->Started()) return ending;
   ending.started = true;
-  int status = 0;
-  while (child_ > 0) {
-    const pid_t waited = waitpid(child_, &status, WNOHANG);
-    if (waited == child_) {
-      ending.inTime = true;
-      break;
-    }
-    if (std::chrono::steady_clock::now() > start_ + kTimeLimit) break;
-    // A read pipe or a released terminal is read as it comes, so that the
-    // run does not wait on it.
+  // A read pipe or a released terminal is read as it comes, so that the
+  // run does not wait on it.
+  while (!child_->HasEnded() && !child_->PastLimit()) {
     if (released || output_ == Output::kPipe) Drain(out_, false);
     usleep(1000);
   }
+  const rig::ChildResult result = child_->Wait();
   ending.seconds = Elapsed();
-  if (!ending.inTime) {
-    kill(-child_, SIGKILL);
-    waitpid(child_, &status, 0);
-  }
-  child_ = -1;
-  if (ending.inTime && WIFEXITED(status)) ending.exitCode = WEXITSTATUS(status);
-  if (ending.inTime && WIFSIGNALED(status)) ending.signal = WTERMSIG(status);
+  ending.inTime = !result.timedOut;
+  ending.exitCode = result.exitCode;
+  ending.signal = result.termSignal;
+  child_.reset();
   Release();
   // Once its other side is closed too, the terminal's master hands over
   // what is left, then ends.

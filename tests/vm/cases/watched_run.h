@@ -1,16 +1,17 @@
 // A run of the Linux portpoll that a case watches and acts on while it
 // goes: its standard output a pipe, a small pipe that nobody reads, or a
 // terminal whose output is stopped; descriptors closed before it starts; a
-// signal once it waits in a given system call. Every run ends within a
-// time limit or is killed and said to have hung.
+// signal once it waits in a given system call. Every run ends within the
+// rig's time limit for a child or is killed and said to have hung.
 #pragma once
-
-#include <sys/types.h>
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "child.h"
 
 namespace vmcases {
 
@@ -61,7 +62,7 @@ class WatchedRun {
   void Release();
   void Drain(std::string& out, bool untilEnd);
 
-  pid_t child_ = -1;
+  std::unique_ptr<rig::Child> child_;  // none when the output was not set up
   int read_ = -1;      // the pipe's read end or the terminal's master
   int terminal_ = -1;  // the terminal's own side, kept to start it again
   Output output_;
