@@ -26,10 +26,10 @@ const std::vector<std::uint8_t> kDescriptor = unitmodel::UnitDescriptor();
 // The unit's first answer, with ports 01 and a0, answered ever after with
 // only the echo byte changed.
 std::array<std::uint8_t, kReportLength> FixedAnswer() {
-  unitmodel::UnitSpec spec;
-  spec.ports[0] = 0x01;
-  spec.ports[1] = 0xA0;
-  const unitmodel::Report payload = unitmodel::AnswerReport(spec, 0, 0);
+  unitmodel::UnitConfig config;
+  config.ports[0] = 0x01;
+  config.ports[1] = 0xA0;
+  const unitmodel::Report payload = unitmodel::AnswerReport(config, 0, 0);
   std::array<std::uint8_t, kReportLength> answer{};
   std::copy(payload.begin(), payload.end(), answer.begin() + 1);
   return answer;

@@ -26,7 +26,7 @@ void ReportDiscovery(const Options& o, vmunit::EmulatedUnit& unit) {
   const double alone = DiscoverySeconds(o, unit);
   std::vector<std::unique_ptr<vmunit::EmulatedUnit>> others;
   for (int i = 0; i < o.others; ++i) {
-    vmunit::DeviceSpec config;
+    vmunit::DeviceConfig config;
     config.vendorId = 0x1234;
     config.productId = 0x5678;
     others.push_back(std::make_unique<vmunit::EmulatedUnit>(config));

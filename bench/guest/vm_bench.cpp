@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
   }
   // Before the unit's thread starts: it and every poller inherit the CPU.
   StayOnOneCpu();
-  vmunit::DeviceSpec config;
+  vmunit::DeviceConfig config;
   config.transport = o.transport;
   vmunit::EmulatedUnit unit{config};
   std::string error;

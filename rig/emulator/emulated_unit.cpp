@@ -26,7 +26,7 @@ std::string NextUniq() {
 }
 
 // The faults that the kernel's side of the transfers leaves to the unit.
-bool Emulable(const DeviceSpec& config) {
+bool Emulable(const DeviceConfig& config) {
   switch (config.fault) {
     case Fault::kNone:
     case Fault::kSilent:
@@ -41,7 +41,7 @@ bool Emulable(const DeviceSpec& config) {
 
 }  // namespace
 
-EmulatedUnit::EmulatedUnit(DeviceSpec config)
+EmulatedUnit::EmulatedUnit(DeviceConfig config)
     : config_(std::move(config)),
       answers_(config_),
       uniq_(NextUniq()),

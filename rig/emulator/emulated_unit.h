@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "device_spec.h"
+#include "device_config.h"
 #include "unit_answers.h"
 
 namespace vmunit {
@@ -21,7 +21,7 @@ class ReportLink {
  public:
   virtual ~ReportLink() = default;
   // Makes the device, named by uniq (the USB serial number of a gadget).
-  virtual bool Create(const DeviceSpec& config, const std::string& uniq, std::string& error) = 0;
+  virtual bool Create(const DeviceConfig& config, const std::string& uniq, std::string& error) = 0;
   // The file to wait on for output reports.
   virtual int Fd() const = 0;
   // Reads what came: false at the end; an output report's payload, or
@@ -36,7 +36,7 @@ class ReportLink {
 // One emulated device, present from Plug until Unplug or destruction.
 class EmulatedUnit {
  public:
-  explicit EmulatedUnit(DeviceSpec config);
+  explicit EmulatedUnit(DeviceConfig config);
   ~EmulatedUnit();
   EmulatedUnit(const EmulatedUnit&) = delete;
   EmulatedUnit& operator=(const EmulatedUnit&) = delete;
@@ -58,7 +58,7 @@ class EmulatedUnit {
   // The reports besides the answer that the device config asks for.
   void AddOtherReports(std::vector<unitmodel::Report>& reports) const;
 
-  DeviceSpec config_;
+  DeviceConfig config_;
   unitmodel::UnitAnswers answers_;
   std::string uniq_;
   std::unique_ptr<ReportLink> link_;

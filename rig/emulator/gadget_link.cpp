@@ -71,7 +71,7 @@ class GadgetLink : public ReportLink {
     rmdir(dir_.c_str());
   }
 
-  bool Create(const DeviceSpec& config, const std::string& uniq, std::string& error) override {
+  bool Create(const DeviceConfig& config, const std::string& uniq, std::string& error) override {
     dir_ = std::string(kGadgets) + "/" + uniq;
     const std::string function = dir_ + "/" + kFunction;
     const std::string descriptor(config.descriptor.begin(), config.descriptor.end());

@@ -71,7 +71,7 @@ class UhidLink : public ReportLink {
     close(fd_);
   }
 
-  bool Create(const DeviceSpec& config, const std::string& uniq, std::string& error) override {
+  bool Create(const DeviceConfig& config, const std::string& uniq, std::string& error) override {
     fd_ = CreateDevice(config.vendorId, config.productId, config.descriptor, uniq, error);
     return fd_ >= 0;
   }

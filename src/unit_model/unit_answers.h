@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "unit_spec.h"
+#include "unit_config.h"
 
 namespace unitmodel {
 
@@ -17,13 +17,13 @@ using Report = std::vector<std::uint8_t>;
 
 // The answer to the poll command of exchange n (counted from 0) with this
 // echo byte.
-Report AnswerReport(const UnitSpec& spec, std::uint32_t n, std::uint8_t echo);
+Report AnswerReport(const UnitConfig& config, std::uint32_t n, std::uint8_t echo);
 
 class UnitAnswers {
  public:
   // The unit's settings are read at each exchange, so that a test may change
   // them between exchanges.
-  explicit UnitAnswers(const UnitSpec& spec) : spec_(spec) {}
+  explicit UnitAnswers(const UnitConfig& config) : config_(config) {}
   UnitAnswers(const UnitAnswers&) = delete;
   UnitAnswers& operator=(const UnitAnswers&) = delete;
 
@@ -46,7 +46,7 @@ class UnitAnswers {
  private:
   Report Stale(std::uint8_t echo) const;
 
-  const UnitSpec& spec_;
+  const UnitConfig& config_;
   std::atomic<std::uint32_t> exchanges_{0};
   std::atomic<std::uint32_t> answered_{0};
   std::uint8_t staleEcho_ = 0;

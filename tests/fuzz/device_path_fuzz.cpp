@@ -19,7 +19,7 @@
 
 namespace {
 
-using sim::InterfaceSpec;
+using sim::InterfaceConfig;
 using sim::OpenFault;
 using standin::DetailAnswer;
 using unitmodel::Fault;
@@ -46,8 +46,8 @@ class Reader {
   std::size_t at_ = 0;
 };
 
-InterfaceSpec ReadSpec(Reader& in) {
-  InterfaceSpec config;
+InterfaceConfig ReadConfig(Reader& in) {
+  InterfaceConfig config;
   const std::uint8_t identity = in.Byte();
   switch (identity % 4) {
     case 0: break;
@@ -80,14 +80,14 @@ InterfaceSpec ReadSpec(Reader& in) {
   return config;
 }
 
-bool IsUnit(const InterfaceSpec& config) {
+bool IsUnit(const InterfaceConfig& config) {
   return config.vendorId == 0x1352 && (config.productId == 0x0120 || config.productId == 0x0121);
 }
 
 // Whether discovery must list the interface: its detail record is delivered,
 // it opens the first time and tells its identity, and it is a unit.
 bool Listed(const sim::Unit& unit) {
-  const InterfaceSpec& config = unit.config;
+  const InterfaceConfig& config = unit.config;
   const std::size_t needed = offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_W, DevicePath) +
                              (unit.path.size() + 1) * sizeof(WCHAR);
   const bool detail = config.detail == DetailAnswer::kPath ||
@@ -101,7 +101,7 @@ bool Listed(const sim::Unit& unit) {
 // Whether the run's open must succeed: the unit opens again and declares
 // reports that hold a payload.
 bool Opens(const sim::Unit& unit) {
-  const InterfaceSpec& config = unit.config;
+  const InterfaceConfig& config = unit.config;
   return !unit.gone && config.openFault != OpenFault::kAtRun &&
          config.openFault != OpenFault::kAlways && !config.preparsedFails && !config.capsFail &&
          config.inputLength >= portpoll::kReportSize &&
@@ -110,7 +110,7 @@ bool Opens(const sim::Unit& unit) {
 
 // One exchange, checked: n counts the unit's poll exchanges from 1.
 void ExchangeOnce(portpoll::DeviceLink& link, sim::Unit& unit, std::uint32_t n) {
-  const InterfaceSpec& config = unit.config;
+  const InterfaceConfig& config = unit.config;
   const bool faulty = config.faultAtExchange == n && config.fault != Fault::kNone;
   const bool expected = !unit.gone && !faulty;
 
@@ -146,7 +146,7 @@ void Run(Reader& in) {
   const std::uint8_t setup = in.Byte();
   if (setup & 1) host.FailListing();
   const std::size_t interfaces = (setup >> 1) % (kMostInterfaces + 1);
-  for (std::size_t i = 0; i < interfaces; ++i) host.Add(ReadSpec(in));
+  for (std::size_t i = 0; i < interfaces; ++i) host.Add(ReadConfig(in));
   standin::UseHost(&host);
 
   std::vector<sim::Unit*> units;

@@ -11,12 +11,12 @@
 namespace portpoll {
 namespace {
 
-using sim::InterfaceSpec;
+using sim::InterfaceConfig;
 using unitmodel::Fault;
 
 class DeviceLinkTest : public SimHostTest {
  protected:
-  sim::Unit& Add(const InterfaceSpec& config) { return host.Add(config); }
+  sim::Unit& Add(const InterfaceConfig& config) { return host.Add(config); }
 
   std::uint8_t command[kPayloadSize] = {};
   std::uint8_t reply[kPayloadSize] = {};
@@ -29,7 +29,7 @@ class DeviceLinkTest : public SimHostTest {
 
 TEST_F(DeviceLinkTest, SendsThePollCommandFramedAsAnOutputReport) {
   for (std::uint16_t length : {std::uint16_t{65}, std::uint16_t{80}}) {
-    InterfaceSpec config;
+    InterfaceConfig config;
     config.outputLength = length;
     sim::Unit& unit = Add(config);
     DeviceLink link;
@@ -52,7 +52,7 @@ TEST_F(DeviceLinkTest, ReturnsTheReplyOfTheReportThatEchoesTheCommand) {
   // Port 1 rotates left, port 2 counts up.
   const std::uint8_t levels[3][2] = {{0x0F, 0xA0}, {0x1E, 0xA1}, {0x3C, 0xA2}};
   for (const auto& c : cases) {
-    InterfaceSpec config;
+    InterfaceConfig config;
     config.staleReports = c.stale;
     config.inputLength = c.inputLength;
     config.ports[0] = 0x0F;
@@ -98,7 +98,7 @@ TEST_F(DeviceLinkTest, FailedExchangeLeavesReplyAndLinkAsTheyWere) {
     SCOPED_TRACE(testing::Message() << "fault " << static_cast<int>(c.fault) << ", length "
                                     << c.inputLength << ", stale every "
                                     << c.staleInterval.count() << " ms");
-    InterfaceSpec config;
+    InterfaceConfig config;
     config.inputLength = c.inputLength;
     config.staleReports = 1;
     config.staleInterval = c.staleInterval;
@@ -135,7 +135,7 @@ int apcRuns = 0;
 void CountApc(ULONG_PTR) { ++apcRuns; }
 
 TEST_F(DeviceLinkTest, AnApcCutsTheWaitForTheAnswerShort) {
-  InterfaceSpec config;
+  InterfaceConfig config;
   config.fault = Fault::kSilent;
   config.faultAtExchange = 1;
   sim::Unit& unit = Add(config);
@@ -155,16 +155,16 @@ TEST_F(DeviceLinkTest, AnApcCutsTheWaitForTheAnswerShort) {
 TEST_F(DeviceLinkTest, RefusesUnitsWhoseReportsCannotCarryAPayload) {
   const struct {
     const char* name;
-    InterfaceSpec config;
+    InterfaceConfig config;
   } cases[] = {
-      {"input 64", [] { InterfaceSpec s; s.inputLength = 64; return s; }()},
-      {"output 64", [] { InterfaceSpec s; s.outputLength = 64; return s; }()},
-      {"no input", [] { InterfaceSpec s; s.inputLength = 0; return s; }()},
-      {"no output", [] { InterfaceSpec s; s.outputLength = 0; return s; }()},
-      {"both 1", [] { InterfaceSpec s; s.inputLength = 1; s.outputLength = 1; return s; }()},
-      {"no preparsed data", [] { InterfaceSpec s; s.preparsedFails = true; return s; }()},
-      {"caps fail", [] { InterfaceSpec s; s.capsFail = true; return s; }()},
-      {"cannot be opened", [] { InterfaceSpec s; s.openFault = sim::OpenFault::kAlways; return s; }()},
+      {"input 64", [] { InterfaceConfig s; s.inputLength = 64; return s; }()},
+      {"output 64", [] { InterfaceConfig s; s.outputLength = 64; return s; }()},
+      {"no input", [] { InterfaceConfig s; s.inputLength = 0; return s; }()},
+      {"no output", [] { InterfaceConfig s; s.outputLength = 0; return s; }()},
+      {"both 1", [] { InterfaceConfig s; s.inputLength = 1; s.outputLength = 1; return s; }()},
+      {"no preparsed data", [] { InterfaceConfig s; s.preparsedFails = true; return s; }()},
+      {"caps fail", [] { InterfaceConfig s; s.capsFail = true; return s; }()},
+      {"cannot be opened", [] { InterfaceConfig s; s.openFault = sim::OpenFault::kAlways; return s; }()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -182,7 +182,7 @@ TEST_F(DeviceLinkTest, CloseIsHarmlessWhenClosedAndReleasesAnOpenLink) {
   never.Close();
   never.Close();
 
-  sim::Unit& unit = Add(InterfaceSpec{});
+  sim::Unit& unit = Add(InterfaceConfig{});
   DeviceLink link;
   ASSERT_TRUE(link.Open(unit.path.c_str()));
   EXPECT_GT(standin::OpenHandleCount(), 0u);

@@ -10,18 +10,18 @@
 namespace portpoll {
 namespace {
 
-using sim::InterfaceSpec;
+using sim::InterfaceConfig;
 using standin::DetailAnswer;
 
-InterfaceSpec Hid(std::uint16_t vendorId, std::uint16_t productId) {
-  InterfaceSpec config;
+InterfaceConfig Hid(std::uint16_t vendorId, std::uint16_t productId) {
+  InterfaceConfig config;
   config.vendorId = vendorId;
   config.productId = productId;
   return config;
 }
 
-InterfaceSpec WithDetailSize(std::uint32_t size) {
-  InterfaceSpec config;
+InterfaceConfig WithDetailSize(std::uint32_t size) {
+  InterfaceConfig config;
   config.detail = DetailAnswer::kReportsSize;
   config.reportedDetailSize = size;
   return config;
@@ -31,7 +31,7 @@ constexpr std::uint32_t kPathOffset = offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_W
 
 struct DiscoveryCase {
   const char* name;
-  std::vector<InterfaceSpec> interfaces;
+  std::vector<InterfaceConfig> interfaces;
   std::vector<int> listed;  // indices of the interfaces that must be listed
 };
 
@@ -45,7 +45,7 @@ class FindDevicesTest : public SimHostTest {
 };
 
 TEST_F(FindDevicesTest, ListsExactlyTheUnitsInEnumerationOrder) {
-  InterfaceSpec openFails, attributesFail, detailFails, product0121;
+  InterfaceConfig openFails, attributesFail, detailFails, product0121;
   openFails.openFault = sim::OpenFault::kAtDiscovery;
   attributesFail.attributesFail = true;
   detailFails.detail = DetailAnswer::kFails;
@@ -53,29 +53,29 @@ TEST_F(FindDevicesTest, ListsExactlyTheUnitsInEnumerationOrder) {
 
   const DiscoveryCase cases[] = {
       {"no interfaces", {}, {}},
-      {"both products", {InterfaceSpec{}, product0121}, {0, 1}},
+      {"both products", {InterfaceConfig{}, product0121}, {0, 1}},
       {"other products and vendors",
        {Hid(0x1352, 0x0122), Hid(0x1352, 0x011F), Hid(0x1353, 0x0120), Hid(0x046D, 0xC52B),
         Hid(0x2013, 0x5213)},
        {}},
-      {"among other devices", {Hid(0x046D, 0xC52B), InterfaceSpec{}, Hid(0x1352, 0), product0121}, {1, 3}},
-      {"five units", {InterfaceSpec{}, InterfaceSpec{}, product0121, InterfaceSpec{}, InterfaceSpec{}}, {0, 1, 2, 3, 4}},
-      {"cannot be opened", {openFails, InterfaceSpec{}}, {1}},
-      {"attributes fail", {attributesFail, InterfaceSpec{}}, {1}},
-      {"detail query fails", {InterfaceSpec{}, detailFails, InterfaceSpec{}}, {0, 2}},
-      {"detail size 0", {WithDetailSize(0), InterfaceSpec{}}, {1}},
-      {"detail size below the size field", {WithDetailSize(kPathOffset - 1), InterfaceSpec{}}, {1}},
+      {"among other devices", {Hid(0x046D, 0xC52B), InterfaceConfig{}, Hid(0x1352, 0), product0121}, {1, 3}},
+      {"five units", {InterfaceConfig{}, InterfaceConfig{}, product0121, InterfaceConfig{}, InterfaceConfig{}}, {0, 1, 2, 3, 4}},
+      {"cannot be opened", {openFails, InterfaceConfig{}}, {1}},
+      {"attributes fail", {attributesFail, InterfaceConfig{}}, {1}},
+      {"detail query fails", {InterfaceConfig{}, detailFails, InterfaceConfig{}}, {0, 2}},
+      {"detail size 0", {WithDetailSize(0), InterfaceConfig{}}, {1}},
+      {"detail size below the size field", {WithDetailSize(kPathOffset - 1), InterfaceConfig{}}, {1}},
       {"detail size without room for a NUL",
-       {WithDetailSize(kPathOffset), WithDetailSize(kPathOffset + sizeof(WCHAR) - 1), InterfaceSpec{}},
+       {WithDetailSize(kPathOffset), WithDetailSize(kPathOffset + sizeof(WCHAR) - 1), InterfaceConfig{}},
        {2}},
-      {"detail size too small for the path", {WithDetailSize(kPathOffset + sizeof(WCHAR)), InterfaceSpec{}},
+      {"detail size too small for the path", {WithDetailSize(kPathOffset + sizeof(WCHAR)), InterfaceConfig{}},
        {1}},
   };
   for (const DiscoveryCase& c : cases) {
     SCOPED_TRACE(c.name);
     sim::SimHost scenario;
     standin::UseHost(&scenario);
-    for (const InterfaceSpec& config : c.interfaces) scenario.Add(config);
+    for (const InterfaceConfig& config : c.interfaces) scenario.Add(config);
     std::vector<std::wstring> expected;
     for (int index : c.listed) expected.push_back(scenario.units()[index]->path);
     {
@@ -89,7 +89,7 @@ TEST_F(FindDevicesTest, ListsExactlyTheUnitsInEnumerationOrder) {
 }
 
 TEST_F(FindDevicesTest, OpensEveryReadableInterfaceOnceAndClosesIt) {
-  host.Add(InterfaceSpec{});
+  host.Add(InterfaceConfig{});
   host.Add(Hid(0x046D, 0xC52B));
   host.Add(Hid(0x1352, 0x0122));
   DevicePathList list;
@@ -99,7 +99,7 @@ TEST_F(FindDevicesTest, OpensEveryReadableInterfaceOnceAndClosesIt) {
 }
 
 TEST_F(FindDevicesTest, NoDeviceInformationSetFindsNothing) {
-  host.Add(InterfaceSpec{});
+  host.Add(InterfaceConfig{});
   host.FailListing();
   DevicePathList list;
   EXPECT_EQ(FindDevices(list), 0);

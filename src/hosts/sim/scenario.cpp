@@ -30,7 +30,7 @@ bool Read(const std::string& text, int base, unsigned long max, Number& out) {
   return true;
 }
 
-bool ReadFault(const std::string& value, InterfaceSpec& config) {
+bool ReadFault(const std::string& value, InterfaceConfig& config) {
   const std::size_t at = value.find('@');
   if (at == std::string::npos || !Read(value.substr(at + 1), 10, 1000000000, config.faultAtExchange) ||
       config.faultAtExchange == 0) {
@@ -48,7 +48,7 @@ bool ReadFault(const std::string& value, InterfaceSpec& config) {
   return true;
 }
 
-bool ReadOption(const std::string& word, InterfaceSpec& config) {
+bool ReadOption(const std::string& word, InterfaceConfig& config) {
   const std::size_t equals = word.find('=');
   if (equals == std::string::npos) return false;
   const std::string key = word.substr(0, equals);
@@ -94,7 +94,7 @@ bool ReadInterface(const std::string& entry, SimHost& host, std::string& error) 
     host.FailListing();
     return true;
   }
-  InterfaceSpec config;
+  InterfaceConfig config;
   std::string word;
   if (kind == "device") {
     const bool named = words >> word && word.size() == 9 && word[4] == ':' &&

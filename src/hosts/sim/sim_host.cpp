@@ -19,7 +19,7 @@ std::optional<std::uint16_t> PayloadBytes(std::uint16_t length) {
   return static_cast<std::uint16_t>(length - 1);
 }
 
-std::vector<std::uint8_t> Descriptor(const InterfaceSpec& config) {
+std::vector<std::uint8_t> Descriptor(const InterfaceConfig& config) {
   std::vector<std::uint8_t> d =
       unitmodel::UnitDescriptor(PayloadBytes(config.inputLength), PayloadBytes(config.outputLength));
   // Left open, the collection makes the descriptor one that parsers refuse.
@@ -126,7 +126,7 @@ class SimDevice : public standin::HostDevice {
 
 }  // namespace
 
-Unit& SimHost::Add(const InterfaceSpec& config) {
+Unit& SimHost::Add(const InterfaceConfig& config) {
   auto unit = std::make_shared<Unit>();
   unit->config = config;
   wchar_t path[96];

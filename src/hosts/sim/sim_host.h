@@ -21,7 +21,7 @@ enum class OpenFault { kNone, kAtDiscovery, kAtRun, kAlways };
 
 // A unit, or another HID interface, as the simulated host presents it: how
 // the stand-in's calls about it go, and the lengths of its reports.
-struct InterfaceSpec : unitmodel::UnitSpec {
+struct InterfaceConfig : unitmodel::UnitConfig {
   standin::DetailAnswer detail = standin::DetailAnswer::kPath;
   std::uint32_t reportedDetailSize = 0;
   OpenFault openFault = OpenFault::kNone;
@@ -37,7 +37,7 @@ struct InterfaceSpec : unitmodel::UnitSpec {
 
 // A unit's state, shared by the host and the unit's open handles.
 struct Unit {
-  InterfaceSpec config;
+  InterfaceConfig config;
   unitmodel::UnitAnswers answers{config};
   std::wstring path;
   std::uint32_t opens = 0;
@@ -55,7 +55,7 @@ struct Unit {
 class SimHost : public standin::Host {
  public:
   // Adds an interface and returns its state, for tests to look into.
-  Unit& Add(const InterfaceSpec& config);
+  Unit& Add(const InterfaceConfig& config);
   // Makes the host unable to list its interfaces at all.
   void FailListing() { listingFails_ = true; }
   const std::vector<std::shared_ptr<Unit>>& units() const { return units_; }

@@ -4,8 +4,8 @@
 
 namespace vmcases {
 
-vmunit::DeviceSpec Unit(std::uint16_t product, std::uint8_t port0, std::uint8_t port1) {
-  vmunit::DeviceSpec config;
+vmunit::DeviceConfig Unit(std::uint16_t product, std::uint8_t port0, std::uint8_t port1) {
+  vmunit::DeviceConfig config;
   config.productId = product;
   config.ports[0] = port0;
   config.ports[1] = port1;
@@ -13,15 +13,15 @@ vmunit::DeviceSpec Unit(std::uint16_t product, std::uint8_t port0, std::uint8_t 
   return config;
 }
 
-vmunit::DeviceSpec Other(std::uint16_t vendor, std::uint16_t product) {
-  vmunit::DeviceSpec config;
+vmunit::DeviceConfig Other(std::uint16_t vendor, std::uint16_t product) {
+  vmunit::DeviceConfig config;
   config.vendorId = vendor;
   config.productId = product;
   return config;
 }
 
-vmunit::DeviceSpec Mouse() {
-  vmunit::DeviceSpec config = Other(0x046D, 0xC077);
+vmunit::DeviceConfig Mouse() {
+  vmunit::DeviceConfig config = Other(0x046D, 0xC077);
   config.descriptor = {
       0x05, 0x01, 0x09, 0x02, 0xA1, 0x01,              // generic desktop, mouse, application
       0x09, 0x01, 0xA1, 0x00,                          // pointer, physical
@@ -34,9 +34,9 @@ vmunit::DeviceSpec Mouse() {
   return config;
 }
 
-Units Make(std::initializer_list<vmunit::DeviceSpec> specs) {
+Units Make(std::initializer_list<vmunit::DeviceConfig> configs) {
   Units units;
-  for (const vmunit::DeviceSpec& config : specs) {
+  for (const vmunit::DeviceConfig& config : configs) {
     units.push_back(std::make_unique<vmunit::EmulatedUnit>(config));
   }
   return units;

@@ -52,12 +52,12 @@ using Units = std::vector<std::unique_ptr<vmunit::EmulatedUnit>>;
 constexpr uid_t kUser = 1000;
 
 // A unit that answers after a short while, as a real one does.
-vmunit::DeviceSpec Unit(std::uint16_t product, std::uint8_t port0, std::uint8_t port1);
+vmunit::DeviceConfig Unit(std::uint16_t product, std::uint8_t port0, std::uint8_t port1);
 // A HID device with the unit's descriptor but other IDs.
-vmunit::DeviceSpec Other(std::uint16_t vendor, std::uint16_t product);
+vmunit::DeviceConfig Other(std::uint16_t vendor, std::uint16_t product);
 // A three-button mouse.
-vmunit::DeviceSpec Mouse();
-Units Make(std::initializer_list<vmunit::DeviceSpec> specs);
+vmunit::DeviceConfig Mouse();
+Units Make(std::initializer_list<vmunit::DeviceConfig> configs);
 
 // Plugs the devices in this order, so that each gets the next hidraw node.
 // False, with the reason noted, when one cannot be plugged.

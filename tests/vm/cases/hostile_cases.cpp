@@ -49,7 +49,7 @@ void ExpectEnding(const std::string& label, const Ending& ending, int exitCode,
 }
 
 // The whole run's text of a unit polled in slot 0 for so many cycles.
-std::string WholeRun(const vmunit::DeviceSpec& config, int cycles) {
+std::string WholeRun(const vmunit::DeviceConfig& config, int cycles) {
   std::string text = CountText(1);
   for (int cycle = 0; cycle < cycles; ++cycle) {
     char line[32];
@@ -67,7 +67,7 @@ std::string WholeRun(const vmunit::DeviceSpec& config, int cycles) {
 void ReplacedOnItsNode(const Context& context, Outcome& outcome) {
   const struct {
     const char* what;
-    vmunit::DeviceSpec replacement;
+    vmunit::DeviceConfig replacement;
   } replacements[] = {
       {"another vendor's device 1234:5678", Other(0x1234, 0x5678)},
       {"another unit 1352:0120", Unit(0x0120, 0x40, 0x00)},
@@ -118,7 +118,7 @@ void ClosedStandardDescriptors(const Context& context, Outcome& outcome) {
       {"standard input and error closed", {0, 2}, vmunit::Transport::kUhid, 0, 0},
   };
   for (const auto& c : cases) {
-    vmunit::DeviceSpec config = Unit(0x0120, 0x01, 0xA0);
+    vmunit::DeviceConfig config = Unit(0x0120, 0x01, 0xA0);
     config.transport = c.transport;
     config.answerDelay = {};
     config.fault = unitmodel::Fault::kSilent;
@@ -157,8 +157,8 @@ std::vector<std::uint8_t> DescriptorOfLength(std::size_t length) {
 // 4096 bytes, the kernel's largest descriptor, which its ioctl does not
 // hand over; 4095 bytes, the largest that it does.
 void LargestDescriptors(const Context& context, Outcome& outcome) {
-  vmunit::DeviceSpec largest = Unit(0x0120, 0x01, 0xA0);
-  vmunit::DeviceSpec ioctlLargest = Unit(0x0121, 0x80, 0x3C);
+  vmunit::DeviceConfig largest = Unit(0x0120, 0x01, 0xA0);
+  vmunit::DeviceConfig ioctlLargest = Unit(0x0121, 0x80, 0x3C);
   largest.descriptor = DescriptorOfLength(4096);
   ioctlLargest.descriptor = DescriptorOfLength(4095);
   Units units = Make({largest, ioctlLargest});
@@ -181,14 +181,14 @@ void LargestDescriptors(const Context& context, Outcome& outcome) {
 // each answer of 65 bytes is handed over zero-padded to it. And a unit
 // whose answers are longer than it declares, which are refused.
 void ReportsOfOtherLengths(const Context& context, Outcome& outcome) {
-  vmunit::DeviceSpec beside = Unit(0x0120, 0x01, 0xA0);
-  vmunit::DeviceSpec secondCollection = Unit(0x0120, 0x10, 0x20);
-  vmunit::DeviceSpec longer = Unit(0x0121, 0x80, 0x3C);
+  vmunit::DeviceConfig beside = Unit(0x0120, 0x01, 0xA0);
+  vmunit::DeviceConfig secondCollection = Unit(0x0120, 0x10, 0x20);
+  vmunit::DeviceConfig longer = Unit(0x0121, 0x80, 0x3C);
   beside.descriptor = {OUTPUT_THEN_ID_1, 0x85, 0x02, 0x95, 0x08, 0x09, 0x01, 0x81, 0x02, 0xC0};
   secondCollection.descriptor = {OUTPUT_THEN_ID_1, 0xC0, 0x09, 0x02, 0xA1, 0x01, 0x85, 0x02,
                                  0x95, 0x08, 0x09, 0x01, 0x81, 0x02, 0xC0};
   longer.descriptor = {OUTPUT_THEN_ID_1, 0x85, 0x02, 0x95, 0x64, 0x09, 0x01, 0x81, 0x02, 0xC0};
-  for (vmunit::DeviceSpec* config : {&beside, &secondCollection, &longer}) {
+  for (vmunit::DeviceConfig* config : {&beside, &secondCollection, &longer}) {
     config->inputReportId = 1;
   }
   beside.reportBeforeAnswer = secondCollection.reportBeforeAnswer = {2,    0x20, 0x55, 0x55, 0,
@@ -203,7 +203,7 @@ void ReportsOfOtherLengths(const Context& context, Outcome& outcome) {
                                                      "1,0,02,a1", "1,1,20,21", "1,2,01,3d"})),
                outcome);
 
-  vmunit::DeviceSpec excess = Unit(0x0120, 0x01, 0xA0);
+  vmunit::DeviceConfig excess = Unit(0x0120, 0x01, 0xA0);
   excess.answerExcess = 6;
   Units more = Make({excess});
   if (!PlugAll(more, outcome)) return;
@@ -217,8 +217,8 @@ void ReportsOfOtherLengths(const Context& context, Outcome& outcome) {
 // signal at once, and what reached the output is the start of the whole
 // run's text.
 void InterruptWhileOutputWaits(const Context& context, Outcome& outcome) {
-  const vmunit::DeviceSpec config = Unit(0x0120, 0x01, 0xA0);
-  vmunit::DeviceSpec silent = config;
+  const vmunit::DeviceConfig config = Unit(0x0120, 0x01, 0xA0);
+  vmunit::DeviceConfig silent = config;
   silent.fault = unitmodel::Fault::kSilent;
   silent.faultAtExchange = 400;
   const struct {

@@ -56,7 +56,7 @@ void SlotWithoutAUnit(const Context& context, Outcome& outcome) {
 }
 
 void StaleReportsBeforeEachAnswer(const Context& context, Outcome& outcome) {
-  vmunit::DeviceSpec config = Unit(0x0120, 0x0F, 0xF0);
+  vmunit::DeviceConfig config = Unit(0x0120, 0x0F, 0xF0);
   config.staleReports = 2;
   Units units = Make({config});
   if (!PlugAll(units, outcome)) return;
@@ -70,7 +70,7 @@ void StaleReportsBeforeEachAnswer(const Context& context, Outcome& outcome) {
 
 // Input reports that start with report ID 1; the output report has none.
 void NumberedInputReports(const Context& context, Outcome& outcome) {
-  vmunit::DeviceSpec config = Unit(0x0121, 0x55, 0x00);
+  vmunit::DeviceConfig config = Unit(0x0121, 0x55, 0x00);
   config.descriptor = {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x15, 0x00, 0x26,
                        0xFF, 0x00, 0x75, 0x08, 0x95, 0x40, 0x09, 0x01, 0x91, 0x02,  // output
                        0x85, 0x01, 0x09, 0x01, 0x81, 0x02, 0xC0};                   // input, ID 1
@@ -85,7 +85,7 @@ void NumberedInputReports(const Context& context, Outcome& outcome) {
 // read fails, or after its answer in cycle 4, so that the write fails.
 // The next run counts one unit fewer.
 void UnpluggedInCycle5(unitmodel::Fault fault, const Context& context, Outcome& outcome) {
-  vmunit::DeviceSpec gone = Unit(0x0121, 0x80, 0x3C);
+  vmunit::DeviceConfig gone = Unit(0x0121, 0x80, 0x3C);
   gone.fault = fault;
   gone.faultAtExchange = 6;
   Units units = Make({Unit(0x0120, 0x01, 0xA0), gone});
@@ -105,8 +105,8 @@ void UnpluggedInCycle5(unitmodel::Fault fault, const Context& context, Outcome& 
 // interrupt transfers. Unit 1 is unbound from its controller instead of
 // its fifth answer, in the second run's second cycle.
 void UsbUnitsUnboundMidRun(const Context& context, Outcome& outcome) {
-  vmunit::DeviceSpec first = Unit(0x0120, 0x01, 0xA0);
-  vmunit::DeviceSpec gone = Unit(0x0121, 0x80, 0x3C);
+  vmunit::DeviceConfig first = Unit(0x0120, 0x01, 0xA0);
+  vmunit::DeviceConfig gone = Unit(0x0121, 0x80, 0x3C);
   first.transport = gone.transport = vmunit::Transport::kUsbGadget;
   gone.fault = unitmodel::Fault::kGoneUnanswered;
   gone.faultAtExchange = 5;
@@ -133,8 +133,8 @@ void UsbUnitsUnboundMidRun(const Context& context, Outcome& outcome) {
 // Unit 1 stays plugged but falls silent from its third exchange on, over
 // uhid or USB: the read times out, which fails the exchange.
 void SilentUnit(vmunit::Transport transport, const Context& context, Outcome& outcome) {
-  vmunit::DeviceSpec first = Unit(0x0120, 0x01, 0xA0);
-  vmunit::DeviceSpec silent = Unit(0x0121, 0x80, 0x3C);
+  vmunit::DeviceConfig first = Unit(0x0120, 0x01, 0xA0);
+  vmunit::DeviceConfig silent = Unit(0x0121, 0x80, 0x3C);
   first.transport = silent.transport = transport;
   silent.fault = unitmodel::Fault::kSilent;
   silent.faultAtExchange = 3;
@@ -153,7 +153,7 @@ void SilentUnit(vmunit::Transport transport, const Context& context, Outcome& ou
 // lines were written before, and are there, whole; the run ends as
 // interrupted.
 void CtrlCMidRun(const Context& context, Outcome& outcome) {
-  const vmunit::DeviceSpec config = Unit(0x0120, 0x01, 0xA0);
+  const vmunit::DeviceConfig config = Unit(0x0120, 0x01, 0xA0);
   Units units = Make({config});
   if (!PlugAll(units, outcome)) return;
   constexpr int kCycles = 200;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "unit_descriptor.h"
-#include "unit_spec.h"
+#include "unit_config.h"
 
 namespace vmunit {
 
@@ -20,7 +20,7 @@ enum class Transport { kUhid, kUsbGadget };
 // Of the model's faults, the emulator makes kGone (from the second exchange
 // on: the unit goes right after the answer before it), kGoneUnanswered and
 // kSilent; a gadget goes by being unbound from its controller.
-struct DeviceSpec : unitmodel::UnitSpec {
+struct DeviceConfig : unitmodel::UnitConfig {
   Transport transport = Transport::kUhid;
   // Another descriptor makes a device that is no unit.
   std::vector<std::uint8_t> descriptor = unitmodel::UnitDescriptor();

@@ -23,7 +23,7 @@ enum class Fault {
   kGoneUnanswered,  // takes the command, then is unplugged instead of answering
 };
 
-struct UnitSpec {
+struct UnitConfig {
   std::uint16_t vendorId = kVendorId;
   std::uint16_t productId = kProductId;
   // Levels at the first exchange; then the first port rotates left by one
@@ -40,6 +40,6 @@ struct UnitSpec {
 };
 
 // The fault of poll exchange n, counted from 1.
-Fault FaultAt(const UnitSpec& spec, std::uint32_t n);
+Fault FaultAt(const UnitConfig& config, std::uint32_t n);
 
 }  // namespace unitmodel
