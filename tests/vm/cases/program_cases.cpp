@@ -169,7 +169,12 @@ void CtrlCMidRun(const Context& context, Outcome& outcome) {
   const vmunit::EmulatedUnit& unit = *units[0];
   session.ExpectCtrlC(
       {"/t100", "/c" + std::to_string(kCycles)},
-      [&unit] { vmunit::WaitFor([&unit] { return unit.Exchanges() >= 3 ? "3" : ""; }); }, 3,
+      [&unit] {
+        const bool answered =
+            !vmunit::WaitFor([&unit] { return unit.Exchanges() >= 3 ? "3" : ""; }).empty();
+        return answered ? "" : "the unit's third answer";
+      },
+      3,
       wholeRun);
 }
 

@@ -102,7 +102,7 @@ void Session::ExpectRun(const std::vector<std::string>& arguments,
 }
 
 void Session::ExpectCtrlC(const std::vector<std::string>& arguments,
-                          const std::function<void()>& press, long lines,
+                          const std::function<std::string()>& wait, long lines,
                           const std::vector<std::string>& wholeRun) {
   if (!ready_) return;
   const std::string locale = "ja_JP.UTF-8";
@@ -113,8 +113,9 @@ void Session::ExpectCtrlC(const std::vector<std::string>& arguments,
   command.insert(command.end(), arguments.begin(), arguments.end());
   RunOptions options;
   options.environment = wine_->Environment(locale);
-  std::thread presser([&press, &trigger] {
-    press();
+  std::string gaveUp;
+  std::thread presser([&wait, &trigger, &gaveUp] {
+    gaveUp = wait();
     std::ofstream(trigger).put('\n');
   });
   const RunResult result = RunProgram(command, options);
@@ -126,6 +127,8 @@ void Session::ExpectCtrlC(const std::vector<std::string>& arguments,
                     !result.out.empty() && result.out.back() == '\n' && written >= lines;
   std::string call = target_.Name() + " with Ctrl-C:";
   for (const std::string& argument : arguments) call += " " + argument;
+  outcome_.Expect(gaveUp.empty(),
+                  call + ": gave up waiting for " + gaveUp + "; Ctrl-C pressed without it");
   outcome_.Expect(part && result.exitCode == 0 && result.err == "exit code 0xc000013a\r\n",
                   call + ": expected whole lines of the run, then the exit code of a Ctrl-C; got " +
                       Describe(result));
