@@ -12,12 +12,4 @@ apt-get install -y --no-install-recommends \
   cmake make googletest locales binutils-mingw-w64-x86-64 binutils-mingw-w64-i686 \
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 wine32:i386 git python3
 
-# Made only when missing: locale-gen rewrites the archive that every
-# program on the machine, and the VM's through its shared root, reads.
-missing=0
-for locale in ja_JP.UTF-8 en_US.UTF-8; do
-  sed -i "s/^# *\($locale UTF-8\)/\1/" /etc/locale.gen
-  grep -qx "$locale UTF-8" /etc/locale.gen || echo "$locale UTF-8" >> /etc/locale.gen
-  locale -a | grep -qx "${locale%.UTF-8}.utf8" || missing=1
-done
-[ "$missing" -eq 0 ] || locale-gen
+"$(dirname "$0")/make-locales" ja_JP.UTF-8 en_US.UTF-8

@@ -6,6 +6,4 @@
 set -eu
 apt-get install -y --no-install-recommends cmake dpkg-dev file lintian devscripts \
   groff-base man-db locales git python3 mmdebstrap
-sed -i 's/^# *\(ja_JP.UTF-8 UTF-8\)/\1/' /etc/locale.gen
-grep -qx 'ja_JP.UTF-8 UTF-8' /etc/locale.gen || echo 'ja_JP.UTF-8 UTF-8' >> /etc/locale.gen
-locale-gen
+"$(dirname "$0")/make-locales" ja_JP.UTF-8
