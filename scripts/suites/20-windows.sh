@@ -28,12 +28,14 @@ fi
 fail() { echo "FAIL: $*"; exit 1; }
 presets=(windows-x64 windows-x86)
 declare -A triplet=([windows-x64]=x86_64-w64-mingw32 [windows-x86]=i686-w64-mingw32)
+# A server that has already quit after its idle minute makes wineserver -k
+# fail, which under set -e would fail the suite from this trap.
 stop_wine() {
   for preset in "${presets[@]}"; do
-    [ -d "build/$preset/wine-prefix" ] &&
-      WINEPREFIX="$PWD/build/$preset/wine-prefix" wineserver -k 2>/dev/null
+    if [ -d "build/$preset/wine-prefix" ]; then
+      WINEPREFIX="$PWD/build/$preset/wine-prefix" wineserver -k 2>/dev/null || true
+    fi
   done
-  return 0
 }
 trap stop_wine EXIT
 
