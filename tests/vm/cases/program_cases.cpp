@@ -168,14 +168,8 @@ void CtrlCMidRun(const Context& context, Outcome& outcome) {
   Session session(context.target, outcome);
   const vmunit::EmulatedUnit& unit = *units[0];
   session.ExpectCtrlC(
-      {"/t100", "/c" + std::to_string(kCycles)},
-      [&unit] {
-        const bool answered =
-            !vmunit::WaitFor([&unit] { return unit.Exchanges() >= 3 ? "3" : ""; }).empty();
-        return answered ? "" : "the unit's third answer";
-      },
-      3,
-      wholeRun);
+      {"/t100", "/c" + std::to_string(kCycles)}, [&unit] { return unit.Exchanges() >= 3; },
+      "the unit's third answer", 3, wholeRun);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <iconv.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <thread>
 
@@ -34,6 +36,11 @@ std::string WithCrLf(const std::string& text) {
   }
   return out;
 }
+
+// Three Wine programs start before the first poll (the launcher, its
+// console host, the program): 15 to 31 s with two boots side by side on an
+// idle machine. Uninterrupted, the run polls about 25 s more, then ends.
+constexpr std::chrono::seconds kLauncherRunLimit{120};
 
 }  // namespace
 
@@ -102,8 +109,8 @@ void Session::ExpectRun(const std::vector<std::string>& arguments,
 }
 
 void Session::ExpectCtrlC(const std::vector<std::string>& arguments,
-                          const std::function<std::string()>& wait, long lines,
-                          const std::vector<std::string>& wholeRun) {
+                          const std::function<bool()>& ready, const std::string& awaited,
+                          long lines, const std::vector<std::string>& wholeRun) {
   if (!ready_) return;
   const std::string locale = "ja_JP.UTF-8";
   // In the session's own layer, so that no other case's trigger is there.
@@ -113,12 +120,21 @@ void Session::ExpectCtrlC(const std::vector<std::string>& arguments,
   command.insert(command.end(), arguments.begin(), arguments.end());
   RunOptions options;
   options.environment = wine_->Environment(locale);
-  std::string gaveUp;
-  std::thread presser([&wait, &trigger, &gaveUp] {
-    gaveUp = wait();
-    std::ofstream(trigger).put('\n');
+  options.limit = kLauncherRunLimit;
+  std::atomic<bool> ended{false};
+  bool pressed = false;
+  std::thread presser([&ready, &trigger, &ended, &pressed] {
+    while (!ended.load()) {
+      if (ready()) {
+        std::ofstream(trigger).put('\n');
+        pressed = true;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
   });
   const RunResult result = RunProgram(command, options);
+  ended.store(true);
   presser.join();
   const std::string whole = Expected(target_, wholeRun, locale);
   long written = 0;
@@ -127,8 +143,7 @@ void Session::ExpectCtrlC(const std::vector<std::string>& arguments,
                     !result.out.empty() && result.out.back() == '\n' && written >= lines;
   std::string call = target_.Name() + " with Ctrl-C:";
   for (const std::string& argument : arguments) call += " " + argument;
-  outcome_.Expect(gaveUp.empty(),
-                  call + ": gave up waiting for " + gaveUp + "; Ctrl-C pressed without it");
+  outcome_.Expect(pressed, call + ": the run ended before " + awaited + "; Ctrl-C never pressed");
   outcome_.Expect(part && result.exitCode == 0 && result.err == "exit code 0xc000013a\r\n",
                   call + ": expected whole lines of the run, then the exit code of a Ctrl-C; got " +
                       Describe(result));

@@ -46,14 +46,15 @@ class Session {
                  int exitCode, const std::string& locale = "ja_JP.UTF-8");
 
   // Windows only: runs the program under the Ctrl-C launcher, which presses
-  // Ctrl-C once wait() has returned, and notes a difference from an
-  // interrupted run: a part of the whole run's texts that ends with a whole
-  // line and has at least that many lines, the exit code of a Ctrl-C, and
-  // nothing on the error stream. wait() returns what it waited for if it
-  // gave up; Ctrl-C is pressed then too, so that the run ends, and the case
-  // fails with that word.
-  void ExpectCtrlC(const std::vector<std::string>& arguments,
-                   const std::function<std::string()>& wait, long lines,
+  // Ctrl-C once ready() holds, and notes a difference from an interrupted
+  // run: a part of the whole run's texts that ends with a whole line and
+  // has at least that many lines, the exit code of a Ctrl-C, and nothing on
+  // the error stream. ready() is asked until it holds or the run ends, with
+  // no clock of its own: how long Wine takes to start is bounded by the
+  // run's limit alone. A run that ends first fails the case, naming what
+  // it never saw.
+  void ExpectCtrlC(const std::vector<std::string>& arguments, const std::function<bool()>& ready,
+                   const std::string& awaited, long lines,
                    const std::vector<std::string>& wholeRun);
 
  private:
