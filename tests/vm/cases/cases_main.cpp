@@ -1,6 +1,6 @@
 // The guest program of the VM tests: runs every case for the program under
-// test, under Wine after a warm-up, and ends with a line "N passed, N
-// failed"; exit code 0 when all passed.
+// test and ends with a line "N passed, N failed"; exit code 0 when all
+// passed.
 //   --portpoll PROGRAM --udevadm PROGRAM --rule FILE    the Linux portpoll
 //   --exe PROGRAM --ctrl-c-launcher PROGRAM --wine LOADER --prefix DIR
 //                                                       a Windows portpoll.exe
@@ -9,7 +9,6 @@
 #include <string>
 
 #include "guest_case.h"
-#include "warm_up.h"
 
 int main(int argc, char** argv) {
   vmcases::Context context;
@@ -36,12 +35,6 @@ int main(int argc, char** argv) {
     for (auto group : {vmcases::LinuxNodeCases, vmcases::HostileCases, vmcases::UdevRuleCases,
                        vmcases::DescriptorCases}) {
       for (vmcases::Case& c : group()) cases.push_back(std::move(c));
-    }
-  }
-
-  if (windows) {
-    for (const std::string& said : vmcases::WarmUpWine(context)) {
-      std::printf("warm-up: %s\n", said.c_str());
     }
   }
 

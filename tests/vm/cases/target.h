@@ -39,9 +39,6 @@ class Session {
 
   bool Ready() const { return ready_; }
 
-  // Runs the program, checking nothing.
-  RunResult Run(const std::vector<std::string>& arguments, const std::string& locale) const;
-
   // Runs the program and notes a difference from the texts (UTF-8, each with
   // its line break), as the program writes them in that locale, the exit
   // code, or a word on its error stream.
@@ -61,6 +58,8 @@ class Session {
                    const std::vector<std::string>& wholeRun);
 
  private:
+  RunResult Run(const std::vector<std::string>& arguments, const std::string& locale) const;
+
   const Target& target_;
   Outcome& outcome_;
   std::unique_ptr<vmwine::WineSession> wine_;  // Windows only
