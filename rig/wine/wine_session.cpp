@@ -1,7 +1,9 @@
 #include "wine_session.h"
 
+#include <dirent.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -31,6 +33,60 @@ std::vector<std::string> WineVariables() {
     if (!line.empty() && line[0] != '#') variables.push_back(line);
   }
   return variables;
+}
+
+bool Under(const std::string& path, const std::string& folder) {
+  return path.compare(0, folder.size(), folder) == 0 &&
+         (path.size() == folder.size() || path[folder.size()] == '/');
+}
+
+std::string LinkTarget(const std::string& link) {
+  char target[4096];
+  const ssize_t length = readlink(link.c_str(), target, sizeof(target));
+  return length > 0 ? std::string(target, static_cast<std::size_t>(length)) : "";
+}
+
+bool HoldsAnything(const std::string& process, const std::string& folder) {
+  if (Under(LinkTarget(process + "/cwd"), folder) || Under(LinkTarget(process + "/root"), folder)) {
+    return true;
+  }
+  if (DIR* fds = opendir((process + "/fd").c_str())) {
+    bool holds = false;
+    while (const dirent* fd = readdir(fds)) {
+      holds = holds || Under(LinkTarget(process + "/fd/" + fd->d_name), folder);
+    }
+    closedir(fds);
+    if (holds) return true;
+  }
+  std::ifstream maps(process + "/maps");
+  for (std::string line; std::getline(maps, line);) {
+    const std::size_t path = line.find('/');
+    if (path != std::string::npos && Under(line.substr(path), folder)) return true;
+  }
+  return false;
+}
+
+// Who keeps a folder busy: each process with its working folder, root, an
+// open file or a mapping under it, as "PID (NAME) STATE in WAIT".
+std::string Holders(const std::string& folder) {
+  std::string holders;
+  DIR* processes = opendir("/proc");
+  if (!processes) return " (no /proc)";
+  while (const dirent* entry = readdir(processes)) {
+    const std::string pid = entry->d_name;
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string process = "/proc/" + pid;
+    if (!HoldsAnything(process, folder)) continue;
+    std::string stat, wait;
+    std::getline(std::ifstream(process + "/stat"), stat);
+    std::getline(std::ifstream(process + "/wchan"), wait);
+    // "PID (NAME) STATE ...": the name may hold spaces and parentheses.
+    const std::size_t nameEnd = stat.rfind(')');
+    holders += " " + stat.substr(0, nameEnd == std::string::npos ? 0 : nameEnd + 3) + " in " +
+               (wait.empty() || wait == "0" ? "no wait" : wait) + ";";
+  }
+  closedir(processes);
+  return holders.empty() ? " no process" : holders;
 }
 
 }  // namespace
@@ -90,7 +146,11 @@ std::string WineSession::End() {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   std::string error;
-  if (unmounted != 0) error = "unmounting " + prefix_ + ": " + std::strerror(errno);
+  if (unmounted != 0) {
+    const bool busy = errno == EBUSY;
+    error = "unmounting " + prefix_ + ": " + std::strerror(errno);
+    if (busy) error += ", held by" + Holders(prefix_);
+  }
   prefix_.clear();
   return error;
 }

@@ -27,7 +27,8 @@ class WineSession {
   // Why the session could not start; empty once it has.
   const std::string& Error() const { return error_; }
 
-  // Stops the server and removes the layer; why that failed, or empty.
+  // Stops the server and removes the layer; why that failed (for a layer
+  // still busy, the processes that hold it), or empty.
   std::string End();
 
   // The prefix as Wine sees it, in the session's own layer.
