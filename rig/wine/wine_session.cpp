@@ -52,8 +52,8 @@ bool HoldsAnything(const std::string& process, const std::string& folder) {
   }
   if (DIR* fds = opendir((process + "/fd").c_str())) {
     bool holds = false;
-    while (const dirent* fd = readdir(fds)) {
-      holds = holds || Under(LinkTarget(process + "/fd/" + fd->d_name), folder);
+    for (const dirent* fd; !holds && (fd = readdir(fds)) != nullptr;) {
+      holds = Under(LinkTarget(process + "/fd/" + fd->d_name), folder);
     }
     closedir(fds);
     if (holds) return true;

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "guest_case.h"
+#include "hid_nodes.h"
 
 namespace vmcases {
 namespace {
@@ -123,15 +124,13 @@ void Session::ExpectCtrlC(const std::vector<std::string>& arguments,
   options.limit = kLauncherRunLimit;
   std::atomic<bool> ended{false};
   bool pressed = false;
+  // Past the run's limit the run is killed, so the wait ends with it.
   std::thread presser([&ready, &trigger, &ended, &pressed] {
-    while (!ended.load()) {
-      if (ready()) {
-        std::ofstream(trigger).put('\n');
-        pressed = true;
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    const auto readyOrEnded = [&ready, &ended] {
+      return ready() ? "ready" : ended.load() ? "ended" : "";
+    };
+    pressed = vmunit::WaitFor(readyOrEnded, kLauncherRunLimit) == "ready";
+    if (pressed) std::ofstream(trigger).put('\n');
   });
   const RunResult result = RunProgram(command, options);
   ended.store(true);
