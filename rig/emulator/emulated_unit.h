@@ -50,7 +50,7 @@ class EmulatedUnit {
   const std::string& NodePath() const { return nodePath_; }
   // Poll commands answered so far.
   std::uint32_t Exchanges() const { return answers_.Answered(); }
-  // Output reports received so far, poll commands or not.
+  // Output reports received so far, poll commands or not, warm-up aside.
   std::uint32_t OutputReports() const { return outputReports_; }
 
  private:

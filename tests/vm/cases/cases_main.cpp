@@ -2,8 +2,8 @@
 // test and ends with a line "N passed, N failed"; exit code 0 when all
 // passed.
 //   --portpoll PROGRAM --udevadm PROGRAM --rule FILE    the Linux portpoll
-//   --exe PROGRAM --ctrl-c-launcher PROGRAM --wine LOADER --prefix DIR
-//                                                       a Windows portpoll.exe
+//   --exe PROGRAM --ctrl-c-launcher PROGRAM --hid-warm-up PROGRAM
+//   --wine LOADER --prefix DIR                          a Windows portpoll.exe
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -17,16 +17,18 @@ int main(int argc, char** argv) {
     if (option == "--portpoll" || option == "--exe") context.target.program = argv[i + 1];
     if (option == "--wine") context.target.wine = argv[i + 1];
     if (option == "--ctrl-c-launcher") context.target.ctrlCLauncher = argv[i + 1];
+    if (option == "--hid-warm-up") context.target.hidWarmUp = argv[i + 1];
     if (option == "--prefix") context.target.prefix = argv[i + 1];
     if (option == "--udevadm") context.udevadm = argv[i + 1];
     if (option == "--rule") context.rule = argv[i + 1];
   }
   const bool windows = context.target.Windows() && !context.target.prefix.empty() &&
-                       !context.target.ctrlCLauncher.empty();
+                       !context.target.ctrlCLauncher.empty() && !context.target.hidWarmUp.empty();
   const bool linux = !context.target.Windows() && !context.udevadm.empty() && !context.rule.empty();
   if (context.target.program.empty() || (!windows && !linux)) {
     std::printf("usage: %s --portpoll PROGRAM --udevadm PROGRAM --rule FILE\n"
-                "       %s --exe PROGRAM --ctrl-c-launcher PROGRAM --wine LOADER --prefix DIR\n",
+                "       %s --exe PROGRAM --ctrl-c-launcher PROGRAM --hid-warm-up PROGRAM\n"
+                "         --wine LOADER --prefix DIR\n",
                 argv[0], argv[0]);
     return 2;
   }

@@ -74,6 +74,16 @@ Session::Session(const Target& target, Outcome& outcome) : target_(target), outc
   wine_ = std::make_unique<vmwine::WineSession>(target_.prefix, target_.wine);
   ready_ = wine_->Error().empty();
   outcome_.Expect(ready_, wine_->Error());
+  if (!ready_) return;
+  // The session's first input report takes 0.4 s or more through Wine on
+  // the emulated CPU, the ones after it about 10 ms: sent here, it counts
+  // against no exchange's one-second limit.
+  RunOptions options;
+  options.environment = wine_->Environment("C.UTF-8");
+  const RunResult warmUp = RunProgram({target_.wine, target_.hidWarmUp}, options);
+  ready_ = warmUp.exitCode == 0;
+  outcome_.Expect(ready_, "Wine's HID path not warmed up: " + target_.hidWarmUp + " " +
+                              Describe(warmUp));
 }
 
 Session::~Session() {

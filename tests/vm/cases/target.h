@@ -22,6 +22,8 @@ struct Target {
   std::string prefix;
   // Windows only: runs the program and presses Ctrl-C on its console.
   std::string ctrlCLauncher;
+  // Windows only: sends a session's first input report through Wine.
+  std::string hidWarmUp;
 
   bool Windows() const { return !wine.empty(); }
   std::string Name() const;
