@@ -1,66 +1,19 @@
-// Sends the emulated units' warm-up report to the first unit Wine lists and
-// waits for the report that answers it, so that a VM case's session has
-// carried one input report before the program's runs. Exit code 0 once the
-// report came; 1, with the reason on standard error, when it cannot be sent.
+// Sends the emulated units' warm-up report to the first unit the program
+// finds, and waits for the report that answers it, so that a VM case's
+// session has carried one input report before the program's runs. Exit
+// code 0 once the report came; 1, with the reason on standard error, when
+// it cannot be sent.
 // usage: hid_warm_up
-#include <windows.h>
-
-#include <setupapi.h>
-
-extern "C" {
-#include <hidsdi.h>
-}
-
 #include <cstdint>
 #include <cstdio>
 #include <vector>
 
+#include "device_path_list.h"
+#include "open_device.h"
+#include "platform_calls.h"
 #include "warm_up_report.h"
 
 namespace {
-
-bool IsUnit(HANDLE device) {
-  HIDD_ATTRIBUTES attributes{};
-  attributes.Size = sizeof(attributes);
-  return HidD_GetAttributes(device, &attributes) && attributes.VendorID == 0x1352 &&
-         (attributes.ProductID == 0x0120 || attributes.ProductID == 0x0121);
-}
-
-// The first unit in the HID interfaces' order, opened for overlapped
-// reading and writing; INVALID_HANDLE_VALUE when there is none.
-HANDLE OpenFirstUnit() {
-  GUID hid;
-  HidD_GetHidGuid(&hid);
-  HDEVINFO set = SetupDiGetClassDevsW(&hid, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
-  if (set == INVALID_HANDLE_VALUE) return INVALID_HANDLE_VALUE;
-  HANDLE unit = INVALID_HANDLE_VALUE;
-  SP_DEVICE_INTERFACE_DATA entry{};
-  entry.cbSize = sizeof(entry);
-  for (DWORD i = 0; unit == INVALID_HANDLE_VALUE &&
-                    SetupDiEnumDeviceInterfaces(set, nullptr, &hid, i, &entry);
-       ++i) {
-    DWORD size = 0;
-    SetupDiGetDeviceInterfaceDetailW(set, &entry, nullptr, 0, &size, nullptr);
-    std::vector<std::uint8_t> buffer(size);
-    auto* detail = reinterpret_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_W*>(buffer.data());
-    detail->cbSize = sizeof(*detail);
-    if (size == 0 ||
-        !SetupDiGetDeviceInterfaceDetailW(set, &entry, detail, size, nullptr, nullptr)) {
-      continue;
-    }
-    HANDLE device = CreateFileW(detail->DevicePath, GENERIC_READ | GENERIC_WRITE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_OVERLAPPED, nullptr);
-    if (device == INVALID_HANDLE_VALUE) continue;
-    if (IsUnit(device)) {
-      unit = device;
-    } else {
-      CloseHandle(device);
-    }
-  }
-  SetupDiDestroyDeviceInfoList(set);
-  return unit;
-}
 
 bool ReportLengths(HANDLE device, USHORT& in, USHORT& out) {
   PHIDP_PREPARSED_DATA data = nullptr;
@@ -83,7 +36,10 @@ bool Finish(HANDLE device, OVERLAPPED& operation, BOOL started) {
 }  // namespace
 
 int main() {
-  HANDLE unit = OpenFirstUnit();
+  portpoll::DevicePathList units;
+  HANDLE unit = portpoll::FindDevices(units) > 0
+                    ? portpoll::OpenDevice(units.head->path.c_str(), FILE_FLAG_OVERLAPPED)
+                    : INVALID_HANDLE_VALUE;
   if (unit == INVALID_HANDLE_VALUE) {
     std::fputs("hid_warm_up: no unit to open\n", stderr);
     return 1;
@@ -100,7 +56,8 @@ int main() {
   HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   OVERLAPPED operation{};
   operation.hEvent = done;
-  const bool sent = Finish(unit, operation, WriteFile(unit, out.data(), outLength, nullptr, &operation));
+  const bool sent =
+      Finish(unit, operation, WriteFile(unit, out.data(), outLength, nullptr, &operation));
   operation = OVERLAPPED{};
   operation.hEvent = done;
   const bool came =
