@@ -75,6 +75,10 @@ if(WIN32)
   # runtime seeds the guard through advapi32, a DLL the program does not
   # otherwise load.
   add_link_options(-Wl,--no-insert-timestamp -Wl,--dynamicbase -Wl,--nxcompat)
+  # The oldest Windows the header admits: Vista (6.0), the first with
+  # GetTickCount64; cmake/windows_imports.txt dates every import.
+  add_link_options(-Wl,--major-os-version,6 -Wl,--minor-os-version,0
+    -Wl,--major-subsystem-version,6 -Wl,--minor-subsystem-version,0)
   if(CMAKE_SIZEOF_VOID_P EQUAL 8)
     add_link_options(-Wl,--high-entropy-va)
   endif()
