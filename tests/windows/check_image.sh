@@ -58,7 +58,7 @@ needed=$(echo "$headers" | awk -v table="$table" '
   }
   /^\tDLL Name: / {dll = tolower($3); next}
   /^$/ {dll = ""}
-  dll && /^\t[0-9a-f]+\t +[0-9]+  / {
+  dll && $1 != "vma:" {
     name = dll " " $3
     if (!(name in since)) { print "not in " table ": " name > "/dev/stderr"; missing = 1; next }
     split(since[name], v, "."); split(newest, n, ".")
