@@ -1,5 +1,6 @@
 #include "device_link.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "open_device.h"
@@ -63,6 +64,7 @@ bool DeviceLink::Exchange(const std::uint8_t (&command)[kPayloadSize],
   }
 
   DWORD read = 0;
+  unsigned late = 0;
   for (;;) {
     operation = OVERLAPPED{};
     operation.hEvent = event;
@@ -73,8 +75,9 @@ bool DeviceLink::Exchange(const std::uint8_t (&command)[kPayloadSize],
     // the answer, and is no answer either.
     if (read < kReportSize) return false;
     if (inReport[kReportSize - 1] == outReport[kReportSize - 1]) break;
-    // Reports that are always there at once must not keep it going either.
-    if (limit.RemainingMs() == 0) return false;
+    // Past the limit, a unit that sends report after report must not keep
+    // it going either.
+    if (limit.RemainingMs() == 0 && ++late > kLateReports) return false;
   }
   if (read != caps.InputReportByteLength) return false;
 
@@ -83,16 +86,19 @@ bool DeviceLink::Exchange(const std::uint8_t (&command)[kPayloadSize],
 }
 
 // An operation that has not ended by the limit, or whose wait an interrupt
-// cut short, is cancelled, and its end awaited before its buffer is touched.
+// cut short, is cancelled, and its end awaited before its buffer is touched;
+// one that ended all the same, before the cancel took, has done its work.
 bool DeviceLink::Await(OVERLAPPED& operation, BOOL started, platform::Deadline& limit,
                        DWORD& bytes) {
   bytes = 0;
   if (!started) {
     if (GetLastError() != ERROR_IO_PENDING) return false;
-    if (WaitForSingleObjectEx(event, limit.RemainingMs(), TRUE) != WAIT_OBJECT_0) {
+    const DWORD waitMs = std::max<DWORD>(limit.RemainingMs(), kHandOverMs);
+    const DWORD woken = WaitForSingleObjectEx(event, waitMs, TRUE);
+    if (woken != WAIT_OBJECT_0) {
       CancelIo(handle);
-      GetOverlappedResult(handle, &operation, &bytes, TRUE);
-      return false;
+      const BOOL ended = GetOverlappedResult(handle, &operation, &bytes, TRUE);
+      return woken == WAIT_TIMEOUT && ended;
     }
   }
   return GetOverlappedResult(handle, &operation, &bytes, FALSE);
