@@ -35,11 +35,30 @@ SimOutcome Run(rig::ChildOptions options, const std::string& scenario,
   return outcome;
 }
 
-bool IsPoll(long number) {
+bool IsPoll(long number, long) {
 #ifdef SYS_poll
   if (number == SYS_poll) return true;
 #endif
   return number == SYS_ppoll;
+}
+
+bool IsOutputWrite(long number, long fd) { return number == SYS_write && fd == 1; }
+
+// Waits until the system call the process is in, with its first argument,
+// is one that in says.
+bool WaitUntilIn(pid_t pid, bool (*in)(long, long), std::chrono::milliseconds limit) {
+  const Clock::time_point deadline = Clock::now() + limit;
+  const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
+  while (Clock::now() < deadline) {
+    std::ifstream syscall(path);
+    long number = -1;
+    std::string first;
+    if (syscall >> number >> first && in(number, std::strtol(first.c_str(), nullptr, 16))) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
 }
 
 }  // namespace
@@ -59,15 +78,11 @@ SimOutcome RunSimInto(int outFd, const std::string& scenario,
 }
 
 bool WaitUntilAsleep(pid_t pid, std::chrono::milliseconds limit) {
-  const Clock::time_point deadline = Clock::now() + limit;
-  const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
-  while (Clock::now() < deadline) {
-    std::ifstream syscall(path);
-    long number = -1;
-    if (syscall >> number && IsPoll(number)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return false;
+  return WaitUntilIn(pid, IsPoll, limit);
+}
+
+bool WaitUntilWritingOutput(pid_t pid, std::chrono::milliseconds limit) {
+  return WaitUntilIn(pid, IsOutputWrite, limit);
 }
 
 }  // namespace portpoll

@@ -37,4 +37,8 @@ SimOutcome RunSimInto(int outFd, const std::string& scenario,
 // waits for a report or pauses; false when it does not within limit.
 bool WaitUntilAsleep(pid_t pid, std::chrono::milliseconds limit);
 
+// The same for a write to standard output, where a run waits for an output
+// that takes nothing.
+bool WaitUntilWritingOutput(pid_t pid, std::chrono::milliseconds limit);
+
 }  // namespace portpoll
