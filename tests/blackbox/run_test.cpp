@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "port_levels.h"
 #include "run_texts.h"
 #include "sim_process.h"
 
@@ -76,6 +80,30 @@ TEST(PortpollSim, WritesTheTextsAndExitCodesOfEachOutcome) {
     EXPECT_EQ(outcome.out, c.out);
     EXPECT_EQ(outcome.exitCode, c.exitCode);
     EXPECT_EQ(outcome.err, "") << "nothing may go to the error stream";
+  }
+}
+
+// Far more than one block of output: no byte is lost, repeated or moved
+// where the blocks end, the count text without its line break included.
+TEST(PortpollSim, ALongRunWritesEveryLineAcrossTheBlocks) {
+  constexpr int kCycles = 5000;
+  const std::uint8_t starts[2][2] = {{0x01, 0x00}, {0x00, 0xa0}};
+  std::string lines;
+  for (std::uint32_t cycle = 0; cycle < kCycles; ++cycle) {
+    for (int slot = 0; slot < 2; ++slot) {
+      char line[32];
+      std::snprintf(line, sizeof line, "%u,%d,%02x,%02x\n", cycle, slot,
+                    unitmodel::PortLevel(starts[slot], 0, cycle),
+                    unitmodel::PortLevel(starts[slot], 1, cycle));
+      lines += line;
+    }
+  }
+  for (const auto& [locale, count] :
+       {std::pair<std::string, std::string>{"C.UTF-8", Count(2)}, {"C", "USB-IO2"}}) {
+    SCOPED_TRACE(locale);
+    const SimOutcome outcome = RunSim(kTwo, {"/s0", "/s1", "/c" + std::to_string(kCycles)}, locale);
+    EXPECT_EQ(outcome.out, count + lines);
+    EXPECT_EQ(outcome.exitCode, 0);
   }
 }
 
