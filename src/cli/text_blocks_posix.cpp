@@ -1,3 +1,4 @@
+#include <stdio_ext.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -21,9 +22,10 @@ struct Blocks {
 };
 
 // Decided at the first text, before the stream has been used. A terminal
-// keeps the stream's own buffering, which shows each line at once.
+// keeps the stream's own buffering, which shows each line at once, and so
+// does a stream whose buffering was set before the program ran (stdbuf).
 Blocks& TheBlocks() {
-  static Blocks blocks{!isatty(STDOUT_FILENO) &&
+  static Blocks blocks{!isatty(STDOUT_FILENO) && __fbufsize(stdout) == 0 && !__flbf(stdout) &&
                        std::setvbuf(stdout, nullptr, _IOFBF, kBufferSize) == 0};
   return blocks;
 }

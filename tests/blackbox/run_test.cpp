@@ -1,6 +1,10 @@
 // Runs of portpoll-sim: exact output bytes and exit code of each outcome.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -104,6 +108,37 @@ TEST(PortpollSim, ALongRunWritesEveryLineAcrossTheBlocks) {
     const SimOutcome outcome = RunSim(kTwo, {"/s0", "/s1", "/c" + std::to_string(kCycles)}, locale);
     EXPECT_EQ(outcome.out, count + lines);
     EXPECT_EQ(outcome.exitCode, 0);
+  }
+}
+
+// In the pause after the first cycle of a pipe: plain, its lines are held
+// for the block; under stdbuf -oL, as the guides give it, each has gone.
+TEST(PortpollSim, HoldsLinesForTheBlockUnlessStdbufSaysOtherwise) {
+  const struct {
+    std::vector<std::string> wrapper;
+    std::string early;
+  } cases[] = {
+      {{}, ""},
+      {{"/usr/bin/stdbuf", "-oL"}, Count(2) + "0,0,01,00\n0,1,00,a0\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.wrapper.empty() ? "plain" : "stdbuf -oL");
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_NONBLOCK), 0);
+    std::string early;
+    bool asleep = false;
+    const SimOutcome outcome = RunSimWrapped(
+        c.wrapper, ends[1], kTwo, {"/s0", "/s1", "/c2", "/t600000"}, [&](pid_t pid) {
+          asleep = WaitUntilAsleep(pid, std::chrono::seconds(20));
+          char buffer[4096];
+          for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) early.append(buffer, n);
+          kill(pid, SIGTERM);
+        });
+    close(ends[0]);
+    close(ends[1]);
+    EXPECT_TRUE(asleep) << "the run never paused";
+    EXPECT_EQ(early, c.early);
+    EXPECT_EQ(outcome.termSignal, SIGTERM);
   }
 }
 

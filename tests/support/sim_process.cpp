@@ -14,7 +14,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 SimOutcome Run(rig::ChildOptions options, const std::string& scenario,
-               const std::vector<std::string>& arguments, const std::string& locale) {
+               const std::vector<std::string>& arguments, const std::string& locale,
+               const std::vector<std::string>& wrapper = {}) {
   options.environment = {"LC_ALL=" + locale, "PORTPOLL_SIM_SCENARIO=" + scenario};
   // Sanitizer builds pass their settings on to the child.
   for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
@@ -23,7 +24,8 @@ SimOutcome Run(rig::ChildOptions options, const std::string& scenario,
     }
   }
   options.limit = kRunTimeLimit;
-  std::vector<std::string> command = {PORTPOLL_SIM};
+  std::vector<std::string> command = wrapper;
+  command.push_back(PORTPOLL_SIM);
   command.insert(command.end(), arguments.begin(), arguments.end());
   const rig::ChildResult ran = rig::RunChild(command, options);
   SimOutcome outcome;
@@ -75,6 +77,15 @@ SimOutcome RunSimInto(int outFd, const std::string& scenario,
   options.outFd = outFd;
   options.meanwhile = meanwhile;
   return Run(options, scenario, arguments, "C.UTF-8");
+}
+
+SimOutcome RunSimWrapped(const std::vector<std::string>& wrapper, int outFd,
+                         const std::string& scenario, const std::vector<std::string>& arguments,
+                         const std::function<void(pid_t)>& meanwhile) {
+  rig::ChildOptions options;
+  options.outFd = outFd;
+  options.meanwhile = meanwhile;
+  return Run(options, scenario, arguments, "C.UTF-8", wrapper);
 }
 
 bool WaitUntilAsleep(pid_t pid, std::chrono::milliseconds limit) {
