@@ -63,21 +63,25 @@ bool DeviceLink::Exchange(const std::uint8_t (&command)[kPayloadSize],
     return false;
   }
 
+  platform::Deadline late(SystemTick, kLateReadsMs);
+  platform::Deadline* waits = &limit;
   DWORD read = 0;
-  unsigned late = 0;
   for (;;) {
     operation = OVERLAPPED{};
     operation.hEvent = event;
     const BOOL reading =
         ReadFile(handle, inReport.get(), caps.InputReportByteLength, nullptr, &operation);
-    if (!Await(operation, reading, limit, read)) return false;
+    if (!Await(operation, reading, *waits, read)) return false;
     // A report too short to hold the echo byte cannot be told apart from
     // the answer, and is no answer either.
     if (read < kReportSize) return false;
     if (inReport[kReportSize - 1] == outReport[kReportSize - 1]) break;
     // Past the limit, a unit that sends report after report must not keep
     // it going either.
-    if (limit.RemainingMs() == 0 && ++late > kLateReports) return false;
+    if (limit.RemainingMs() == 0) {
+      waits = &late;
+      if (late.RemainingMs() == 0) return false;
+    }
   }
   if (read != caps.InputReportByteLength) return false;
 

@@ -22,9 +22,9 @@ constexpr DWORD kReadTimeoutMs = 1000;
 // still take a moment to be handed over (Wine's HID reads end pending, and
 // complete once its driver process has passed the report on).
 constexpr DWORD kHandOverMs = 100;
-// Reports read after the limit has passed, when the run was held up (a
-// stop, a debugger) while they came: as many as a hidraw queue holds.
-constexpr unsigned kLateReports = 64;
+// How much longer the reports already there are read once the limit has
+// passed, as after a run held up (a stop, a debugger) while they came.
+constexpr DWORD kLateReadsMs = 200;
 
 class DeviceLink {
  public:
@@ -38,7 +38,7 @@ class DeviceLink {
   bool Open(const wchar_t* path);
   // Sends one command and waits for the report that echoes it, for up to
   // kReadTimeoutMs; once that has passed, the reports already there are
-  // still read, up to kLateReports. An interrupt (an APC) cuts the wait
+  // still read, for kLateReadsMs. An interrupt (an APC) cuts the wait
   // short. On failure the reply is left as it was and the link stays open.
   bool Exchange(const std::uint8_t (&command)[kPayloadSize],
                 std::uint8_t (&reply)[kPayloadSize]);
