@@ -17,10 +17,13 @@ SimOutcome Run(rig::ChildOptions options, const std::string& scenario,
                const std::vector<std::string>& arguments, const std::string& locale,
                const std::vector<std::string>& wrapper = {}) {
   options.environment = {"LC_ALL=" + locale, "PORTPOLL_SIM_SCENARIO=" + scenario};
-  // Sanitizer builds pass their settings on to the child.
+  // Sanitizer builds pass their settings on to the child. A wrapper that
+  // preloads a library (stdbuf) puts it before the sanitizer's runtime.
   for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
     if (const char* value = std::getenv(name)) {
-      options.environment.push_back(std::string(name) + "=" + value);
+      std::string setting = std::string(name) + "=" + value;
+      if (!wrapper.empty() && setting.rfind("ASAN", 0) == 0) setting += ":verify_asan_link_order=0";
+      options.environment.push_back(setting);
     }
   }
   options.limit = kRunTimeLimit;
