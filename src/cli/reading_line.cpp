@@ -2,9 +2,9 @@
 
 #include <climits>
 #include <cstddef>
-#include <cstdio>
 #include <cwchar>
 
+#include "text_blocks.h"
 #include "text_output.h"
 
 namespace portpoll {
@@ -74,7 +74,7 @@ void ReadingLine::Write(std::int32_t cycle, std::int32_t slot, std::uint8_t firs
   *--start = ',';
   start = PutDecimal(start, cycle);
   const std::size_t length = static_cast<std::size_t>(end - start);
-  std::fwrite(start, 1, length, stdout);
+  SendText(start, length);
 }
 
 }  // namespace portpoll

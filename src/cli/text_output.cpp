@@ -2,8 +2,9 @@
 
 #include <climits>
 #include <cstdarg>
-#include <cstdio>
 #include <cwchar>
+
+#include "text_blocks.h"
 
 namespace portpoll {
 namespace {
@@ -33,7 +34,7 @@ bool WriteText(const wchar_t* format, ...) {
     }
     used += size;
   }
-  std::fwrite(bytes, 1, used, stdout);
+  SendText(bytes, used);
   return complete;
 }
 

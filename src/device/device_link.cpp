@@ -1,5 +1,6 @@
 #include "device_link.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "open_device.h"
@@ -62,19 +63,25 @@ bool DeviceLink::Exchange(const std::uint8_t (&command)[kPayloadSize],
     return false;
   }
 
+  platform::Deadline late(SystemTick, kLateReadsMs);
+  platform::Deadline* waits = &limit;
   DWORD read = 0;
   for (;;) {
     operation = OVERLAPPED{};
     operation.hEvent = event;
     const BOOL reading =
         ReadFile(handle, inReport.get(), caps.InputReportByteLength, nullptr, &operation);
-    if (!Await(operation, reading, limit, read)) return false;
+    if (!Await(operation, reading, *waits, read)) return false;
     // A report too short to hold the echo byte cannot be told apart from
     // the answer, and is no answer either.
     if (read < kReportSize) return false;
     if (inReport[kReportSize - 1] == outReport[kReportSize - 1]) break;
-    // Reports that are always there at once must not keep it going either.
-    if (limit.RemainingMs() == 0) return false;
+    // Past the limit, a unit that sends report after report must not keep
+    // it going either.
+    if (limit.RemainingMs() == 0) {
+      waits = &late;
+      if (late.RemainingMs() == 0) return false;
+    }
   }
   if (read != caps.InputReportByteLength) return false;
 
@@ -83,16 +90,19 @@ bool DeviceLink::Exchange(const std::uint8_t (&command)[kPayloadSize],
 }
 
 // An operation that has not ended by the limit, or whose wait an interrupt
-// cut short, is cancelled, and its end awaited before its buffer is touched.
+// cut short, is cancelled, and its end awaited before its buffer is touched;
+// one that ended all the same, before the cancel took, has done its work.
 bool DeviceLink::Await(OVERLAPPED& operation, BOOL started, platform::Deadline& limit,
                        DWORD& bytes) {
   bytes = 0;
   if (!started) {
     if (GetLastError() != ERROR_IO_PENDING) return false;
-    if (WaitForSingleObjectEx(event, limit.RemainingMs(), TRUE) != WAIT_OBJECT_0) {
+    const DWORD waitMs = std::max<DWORD>(limit.RemainingMs(), kHandOverMs);
+    const DWORD woken = WaitForSingleObjectEx(event, waitMs, TRUE);
+    if (woken != WAIT_OBJECT_0) {
       CancelIo(handle);
-      GetOverlappedResult(handle, &operation, &bytes, TRUE);
-      return false;
+      const BOOL ended = GetOverlappedResult(handle, &operation, &bytes, TRUE);
+      return woken == WAIT_TIMEOUT && ended;
     }
   }
   return GetOverlappedResult(handle, &operation, &bytes, FALSE);

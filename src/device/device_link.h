@@ -18,6 +18,13 @@ constexpr std::size_t kEchoByte = kPayloadSize - 1;
 // How long an exchange may wait, in all, for its write to end and for the
 // report that answers it; a unit answers within milliseconds.
 constexpr DWORD kReadTimeoutMs = 1000;
+// The shortest wait for an operation: a report that is there already may
+// still take a moment to be handed over (Wine's HID reads end pending, and
+// complete once its driver process has passed the report on).
+constexpr DWORD kHandOverMs = 100;
+// How much longer the reports already there are read once the limit has
+// passed, as after a run held up (a stop, a debugger) while they came.
+constexpr DWORD kLateReadsMs = 200;
 
 class DeviceLink {
  public:
@@ -30,8 +37,9 @@ class DeviceLink {
   // carry a payload; the link then holds nothing.
   bool Open(const wchar_t* path);
   // Sends one command and waits for the report that echoes it, for up to
-  // kReadTimeoutMs; an interrupt (an APC) cuts the wait short. On failure
-  // the reply is left as it was and the link stays open.
+  // kReadTimeoutMs; once that has passed, the reports already there are
+  // still read, for kLateReadsMs. An interrupt (an APC) cuts the wait
+  // short. On failure the reply is left as it was and the link stays open.
   bool Exchange(const std::uint8_t (&command)[kPayloadSize],
                 std::uint8_t (&reply)[kPayloadSize]);
   void Close();

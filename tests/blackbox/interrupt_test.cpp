@@ -3,6 +3,7 @@
 // signal, and the run must end by that signal.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
 #include <unistd.h>
@@ -107,6 +108,48 @@ TEST(Interrupt, KeepsEveryWholeLineAndEndsByTheSignal) {
                                       << out.substr(out.size() > 200 ? out.size() - 200 : 0);
       }
     }
+  }
+}
+
+// The texts of a file or pipe go out in blocks of whole lines of at most
+// this many bytes.
+constexpr std::size_t kBlockSize = 4096;
+
+// What the read end holds once the writer has gone.
+std::string Drain(int fd) {
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+  return text;
+}
+
+// A pipe of one block that nobody reads, the run blocked writing into it:
+// the run ends by the signal at once, and the pipe holds the first block,
+// whole lines only. The held lines are lost.
+TEST(Interrupt, WithTheOutputBlockedLeavesWholeLinesInThePipe) {
+  for (int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(strsignal(signal));
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    ASSERT_EQ(fcntl(ends[1], F_SETPIPE_SZ, static_cast<int>(kBlockSize)),
+              static_cast<int>(kBlockSize));
+    bool blocked = false;
+    const SimOutcome outcome =
+        RunSimInto(ends[1], kTwo, {"/s0", "/s1", "/c100000000"}, [&](pid_t pid) {
+          blocked = WaitUntilWritingOutput(pid, std::chrono::seconds(20));
+          kill(pid, signal);
+        });
+    close(ends[1]);
+    const std::string out = Drain(ends[0]);
+    close(ends[0]);
+    EXPECT_TRUE(blocked) << "the run never waited on its output";
+    EXPECT_FALSE(outcome.timedOut) << "the run outlived the signal";
+    EXPECT_EQ(outcome.termSignal, signal);
+    EXPECT_GT(WholeLines(out), 0) << "not the count and whole consecutive lines:\n"
+                                  << out.substr(out.size() > 200 ? out.size() - 200 : 0);
+    // The first block, as full as whole lines make it.
+    EXPECT_LE(out.size(), kBlockSize);
+    EXPECT_GT(out.size(), kBlockSize - Reading(999, 1).size());
   }
 }
 

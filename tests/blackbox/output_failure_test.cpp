@@ -4,9 +4,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "port_levels.h"
+#include "run_texts.h"
 #include "sim_process.h"
 
 namespace portpoll {
@@ -39,6 +43,34 @@ TEST(OutputFailure, TurnsSuccessInto3AndKeepsFailures) {
     EXPECT_EQ(outcome.exitCode, c.exitCode);
     EXPECT_EQ(outcome.err, "");
   }
+}
+
+// A pipe that the parent left non-blocking, one block big and not read
+// during the run: the write that finds it full fails, and the run ends
+// with 3. The pipe holds whole lines only, from the first on, with no gap.
+TEST(OutputFailure, ANonBlockingPipeThatFillsHoldsWholeLines) {
+  constexpr int kBlockSize = 4096;
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_NONBLOCK), 0);
+  ASSERT_EQ(fcntl(ends[1], F_SETPIPE_SZ, kBlockSize), kBlockSize);
+  const SimOutcome outcome = RunSimInto(ends[1], "unit", {"/c2147483647"});
+  close(ends[1]);
+  std::string out;
+  char buffer[kBlockSize];
+  for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) out.append(buffer, n);
+  close(ends[0]);
+  EXPECT_FALSE(outcome.timedOut);
+  EXPECT_EQ(outcome.exitCode, 3);
+  std::string expected = Count(1);
+  for (std::uint32_t cycle = 0; expected.size() < out.size(); ++cycle) {
+    char line[32];
+    const std::uint8_t starts[2] = {0x01, 0x00};
+    std::snprintf(line, sizeof line, "%u,0,%02x,%02x\n", cycle,
+                  unitmodel::PortLevel(starts, 0, cycle), unitmodel::PortLevel(starts, 1, cycle));
+    expected += line;
+  }
+  EXPECT_EQ(out, expected) << "not the count and whole consecutive lines";
+  EXPECT_LE(out.size(), static_cast<std::size_t>(kBlockSize));
 }
 
 }  // namespace

@@ -1,10 +1,18 @@
 // Runs of portpoll-sim: exact output bytes and exit code of each outcome.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "port_levels.h"
 #include "run_texts.h"
 #include "sim_process.h"
 
@@ -76,6 +84,61 @@ TEST(PortpollSim, WritesTheTextsAndExitCodesOfEachOutcome) {
     EXPECT_EQ(outcome.out, c.out);
     EXPECT_EQ(outcome.exitCode, c.exitCode);
     EXPECT_EQ(outcome.err, "") << "nothing may go to the error stream";
+  }
+}
+
+// Far more than one block of output: no byte is lost, repeated or moved
+// where the blocks end, the count text without its line break included.
+TEST(PortpollSim, ALongRunWritesEveryLineAcrossTheBlocks) {
+  constexpr int kCycles = 5000;
+  const std::uint8_t starts[2][2] = {{0x01, 0x00}, {0x00, 0xa0}};
+  std::string lines;
+  for (std::uint32_t cycle = 0; cycle < kCycles; ++cycle) {
+    for (int slot = 0; slot < 2; ++slot) {
+      char line[32];
+      std::snprintf(line, sizeof line, "%u,%d,%02x,%02x\n", cycle, slot,
+                    unitmodel::PortLevel(starts[slot], 0, cycle),
+                    unitmodel::PortLevel(starts[slot], 1, cycle));
+      lines += line;
+    }
+  }
+  for (const auto& [locale, count] :
+       {std::pair<std::string, std::string>{"C.UTF-8", Count(2)}, {"C", "USB-IO2"}}) {
+    SCOPED_TRACE(locale);
+    const SimOutcome outcome = RunSim(kTwo, {"/s0", "/s1", "/c" + std::to_string(kCycles)}, locale);
+    EXPECT_EQ(outcome.out, count + lines);
+    EXPECT_EQ(outcome.exitCode, 0);
+  }
+}
+
+// In the pause after the first cycle of a pipe: plain, its lines are held
+// for the block; under stdbuf -oL, as the guides give it, each has gone.
+TEST(PortpollSim, HoldsLinesForTheBlockUnlessStdbufSaysOtherwise) {
+  const struct {
+    std::vector<std::string> wrapper;
+    std::string early;
+  } cases[] = {
+      {{}, ""},
+      {{"/usr/bin/stdbuf", "-oL"}, Count(2) + "0,0,01,00\n0,1,00,a0\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.wrapper.empty() ? "plain" : "stdbuf -oL");
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_NONBLOCK), 0);
+    std::string early;
+    bool asleep = false;
+    const SimOutcome outcome = RunSimWrapped(
+        c.wrapper, ends[1], kTwo, {"/s0", "/s1", "/c2", "/t600000"}, [&](pid_t pid) {
+          asleep = WaitUntilAsleep(pid, std::chrono::seconds(20));
+          char buffer[4096];
+          for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) early.append(buffer, n);
+          kill(pid, SIGTERM);
+        });
+    close(ends[0]);
+    close(ends[1]);
+    EXPECT_TRUE(asleep) << "the run never paused";
+    EXPECT_EQ(early, c.early);
+    EXPECT_EQ(outcome.termSignal, SIGTERM);
   }
 }
 

@@ -33,8 +33,18 @@ SimOutcome RunSimInto(int outFd, const std::string& scenario,
                       const std::vector<std::string>& arguments,
                       const std::function<void(pid_t)>& meanwhile = {});
 
+// The same with the command under a wrapper, such as {"/usr/bin/stdbuf", "-oL"},
+// that runs it in its own process (a path: there is no PATH).
+SimOutcome RunSimWrapped(const std::vector<std::string>& wrapper, int outFd,
+                         const std::string& scenario, const std::vector<std::string>& arguments,
+                         const std::function<void(pid_t)>& meanwhile);
+
 // Waits until the process sleeps in poll (or ppoll), where portpoll-sim
 // waits for a report or pauses; false when it does not within limit.
 bool WaitUntilAsleep(pid_t pid, std::chrono::milliseconds limit);
+
+// The same for a write to standard output, where a run waits for an output
+// that takes nothing.
+bool WaitUntilWritingOutput(pid_t pid, std::chrono::milliseconds limit);
 
 }  // namespace portpoll

@@ -57,6 +57,12 @@ bool ReadOption(const std::string& word, InterfaceConfig& config) {
   if (key == "in") return Read(value, 10, 0xFFFF, config.inputLength);
   if (key == "out") return Read(value, 10, 0xFFFF, config.outputLength);
   if (key == "stale") return Read(value, 10, 1000, config.staleReports);
+  if (key == "delay") {
+    unsigned ms = 0;
+    if (!Read(value, 10, 60000, ms)) return false;
+    config.answerDelay = std::chrono::milliseconds(ms);
+    return true;
+  }
   if (key == "fault") return ReadFault(value, config);
   if (key == "ports") {
     const std::size_t comma = value.find(',');

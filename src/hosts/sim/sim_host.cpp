@@ -29,6 +29,13 @@ std::vector<std::uint8_t> Descriptor(const InterfaceConfig& config) {
 
 standin::Transfer Failed(std::uint32_t error) { return {false, 0, error}; }
 
+// Whole milliseconds from now until then; 0 once it has come.
+int MsUntil(std::chrono::steady_clock::time_point then) {
+  const auto wait =
+      std::chrono::ceil<std::chrono::milliseconds>(then - std::chrono::steady_clock::now());
+  return static_cast<int>(std::max<std::chrono::milliseconds::rep>(wait.count(), 0));
+}
+
 class SimDevice : public standin::HostDevice {
  public:
   explicit SimDevice(std::shared_ptr<Unit> unit) : unit_(std::move(unit)) {}
@@ -76,6 +83,7 @@ class SimDevice : public standin::HostDevice {
       default:
         break;
     }
+    unit.answeredAt = std::chrono::steady_clock::now() + unit.config.answerDelay;
     for (unitmodel::Report& input : exchange.reports) Queue(std::move(input));
     if (exchange.fault == Fault::kShortReport && !unit.pending.back().empty()) {
       unit.pending.back().pop_back();
@@ -85,13 +93,10 @@ class SimDevice : public standin::HostDevice {
 
   standin::ReportReadiness WhenReportReady() override {
     const Unit& unit = *unit_;
-    if (unit.gone || !unit.pending.empty()) return {};
+    if (unit.gone) return {};
+    if (!unit.pending.empty()) return {-1, MsUntil(unit.answeredAt)};
     if (unit.silent) return {-1, -1};
-    if (unit.staleOnly) {
-      const auto wait = std::chrono::ceil<std::chrono::milliseconds>(
-          unit.nextStale - std::chrono::steady_clock::now());
-      return {-1, static_cast<int>(std::max<std::chrono::milliseconds::rep>(wait.count(), 0))};
-    }
+    if (unit.staleOnly) return {-1, MsUntil(unit.nextStale)};
     // Nothing to say: the read fails at once.
     return {};
   }

@@ -33,6 +33,8 @@ struct InterfaceConfig : unitmodel::UnitConfig {
   std::uint16_t outputLength = 65;
   // How often a stale-only unit sends a report; 0 for always one there.
   std::chrono::milliseconds staleInterval{10};
+  // How long the reports of each answer take to come after its command.
+  std::chrono::milliseconds answerDelay{0};
 };
 
 // A unit's state, shared by the host and the unit's open handles.
@@ -46,6 +48,8 @@ struct Unit {
   bool silent = false;
   bool staleOnly = false;
   std::chrono::steady_clock::time_point nextStale;
+  // When the reports of the last answer are there.
+  std::chrono::steady_clock::time_point answeredAt;
   std::deque<std::vector<std::uint8_t>> pending;
   // The first kLoggedWrites reports written, so that long runs stay small.
   std::vector<std::vector<std::uint8_t>> writes;

@@ -1,8 +1,9 @@
 // The Linux portpoll against devices and surroundings that work against
 // it: a node that another device takes between discovery and the open,
 // standard descriptors closed at start, the kernel's largest report
-// descriptor, input reports of other lengths than the answers, and an
-// interrupt while the output waits for a stopped terminal or an unread pipe.
+// descriptor, input reports of other lengths than the answers, an
+// interrupt while the output waits for a stopped terminal or an unread pipe,
+// and an unread pipe left non-blocking.
 // Linux only: Windows paths name the device instance, Windows has no
 // descriptor numbers to reuse, and the report lengths and the interrupt
 // are the Linux host's and entry's own.
@@ -213,9 +214,14 @@ void ReportsOfOtherLengths(const Context& context, Outcome& outcome) {
                CountText(4) + CommunicationErrorText(3), outcome);
 }
 
+// Whether out is the start of the whole run's text, cut at a line's end.
+bool WholeLinesOf(const std::string& whole, const std::string& out) {
+  return whole.compare(0, out.size(), out) == 0 && (out.empty() || out.back() == '\n');
+}
+
 // SIGINT or SIGTERM while the output cannot go on: the run ends by the
 // signal at once, and what reached the output is the start of the whole
-// run's text.
+// run's text, whole lines only.
 void InterruptWhileOutputWaits(const Context& context, Outcome& outcome) {
   const vmunit::DeviceConfig config = Unit(0x0120, 0x01, 0xA0);
   vmunit::DeviceConfig silent = config;
@@ -229,6 +235,7 @@ void InterruptWhileOutputWaits(const Context& context, Outcome& outcome) {
   } cases[] = {
       {"SIGINT, the count line waiting on a stopped terminal", Output::kStoppedTerminal, SIGINT,
        false},
+      {"SIGINT, a write waiting on a full pipe", Output::kUnreadPipe, SIGINT, false},
       {"SIGTERM, a write waiting on a full pipe", Output::kUnreadPipe, SIGTERM, false},
       {"SIGTERM in the wait for a silent unit, lines held with the pipe full", Output::kUnreadPipe,
        SIGTERM, true},
@@ -254,12 +261,30 @@ void InterruptWhileOutputWaits(const Context& context, Outcome& outcome) {
     const Ending ending = run.Finish();
     Seen(std::string(c.what) + " (signalled at " + std::to_string(signalled) + " s)", ending);
     const std::string whole = WholeRun(config, kCycles);
-    outcome.Expect(ending.inTime && ending.signal == c.signal &&
-                       whole.compare(0, ending.out.size(), ending.out) == 0,
+    outcome.Expect(ending.inTime && ending.signal == c.signal && WholeLinesOf(whole, ending.out),
                    std::string(c.what) + ": expected the end by signal " +
-                       std::to_string(c.signal) + " and the start of the run's text, got " +
+                       std::to_string(c.signal) +
+                       " and the start of the run's text in whole lines, got " +
                        Describe(ending));
   }
+}
+
+// A pipe that the parent left non-blocking fills up, nobody reading it: the
+// write that finds it full fails, the run ends with 3, and the pipe holds
+// the start of the run's text, whole lines only.
+void NonBlockingPipeThatFills(const Context& context, Outcome& outcome) {
+  const vmunit::DeviceConfig config = Unit(0x0120, 0x01, 0xA0);
+  Units units = Make({config});
+  if (!PlugAll(units, outcome)) return;
+  constexpr int kCycles = 100000;
+  WatchedRun run({context.target.program, "/c" + std::to_string(kCycles)},
+                 Output::kUnreadNonBlockingPipe);
+  const Ending ending = run.Finish();
+  Seen("a non-blocking pipe that fills", ending);
+  outcome.Expect(ending.inTime && ending.signal == 0 && ending.exitCode == 3 &&
+                     !ending.out.empty() && WholeLinesOf(WholeRun(config, kCycles), ending.out),
+                 "a non-blocking pipe that fills: expected exit 3 and the start of the run's "
+                 "text in whole lines, got " + Describe(ending));
 }
 
 }  // namespace
@@ -271,6 +296,7 @@ std::vector<Case> HostileCases() {
       {"report descriptors of 4096 and 4095 bytes", LargestDescriptors},
       {"input reports of other lengths than the answers", ReportsOfOtherLengths},
       {"an interrupt while the output waits", InterruptWhileOutputWaits},
+      {"a non-blocking pipe that fills", NonBlockingPipeThatFills},
   };
 }
 

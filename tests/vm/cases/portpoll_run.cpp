@@ -11,6 +11,7 @@ RunResult RunProgram(const std::vector<std::string>& command, const RunOptions& 
   child.groups = options.groups;
   if (options.discardOutput) child.out = child.err = rig::Stream::kDiscard;
   child.limit = options.limit;
+  child.meanwhile = options.meanwhile;
   const rig::ChildResult ran = rig::RunChild(command, child);
   RunResult result{ran.out, ran.err, ran.exitCode, ""};
   if (ran.exitCode < 0) {

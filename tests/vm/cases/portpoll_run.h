@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ struct RunOptions {
   bool discardOutput = false;
   // Before the machine's time scale: a run takes some seconds at most.
   std::chrono::milliseconds limit{std::chrono::seconds(30)};
+  // Runs once the program has started, with its process ID.
+  std::function<void(pid_t)> meanwhile;
 };
 
 RunResult RunProgram(const std::vector<std::string>& command, const RunOptions& options = {});

@@ -1,12 +1,16 @@
 // Cases for every program under test, the Linux portpoll and both Windows
 // executables alike, with the same expected texts: discovery among other
-// HID devices, exchanges, stale and numbered reports, a missing slot and a
-// unit unplugged mid-run. Units are plugged in the order of their product
+// HID devices, exchanges, stale and numbered reports, a missing slot, a
+// unit unplugged mid-run and a run stopped past an exchange's limit. Units are plugged in the order of their product
 // IDs, which is both the order of the hidraw nodes and the one in which
 // Wine's SetupAPI lists them.
+#include <signal.h>
+
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "guest_case.h"
 #include "hid_nodes.h"
@@ -148,6 +152,33 @@ void SilentUnit(vmunit::Transport transport, const Context& context, Outcome& ou
                     2);
 }
 
+// The run stopped (SIGSTOP to its process group) 0.2 s into the wait for
+// the second answer, which the unit sends 0.8 s after the command with a
+// stale report ahead of it, and continued 2 s later, past the exchange's
+// one-second limit: both reports are there by then, and the run reads on
+// to the answer.
+void StoppedPastTheLimit(const Context& context, Outcome& outcome) {
+  vmunit::DeviceConfig config = Unit(0x0120, 0x01, 0xA0);
+  config.staleReports = 1;
+  config.answerDelay = std::chrono::milliseconds(800);
+  Units units = Make({config});
+  if (!PlugAll(units, outcome)) return;
+  Session session(context.target, outcome);
+  const vmunit::EmulatedUnit& unit = *units[0];
+  bool stopped = false;
+  const auto stop = [&unit, &stopped](pid_t pid) {
+    const auto asked = [&unit] { return unit.Exchanges() >= 2 ? "asked" : ""; };
+    if (vmunit::WaitFor(asked, std::chrono::seconds(60)).empty()) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    stopped = kill(-pid, SIGSTOP) == 0;
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    kill(-pid, SIGCONT);
+  };
+  session.ExpectRun({"/c3"}, Texts({CountText(1)}) + Lines({"0,0,01,a0", "1,0,02,a1", "2,0,04,a2"}),
+                    0, "ja_JP.UTF-8", stop);
+  outcome.Expect(stopped, "the run was never stopped in its second exchange");
+}
+
 // Ctrl-C on the console, pressed once the unit has answered its third poll,
 // in a run of 200 cycles 100 ms apart: the count and at least two reading
 // lines were written before, and are there, whole; the run ends as
@@ -194,6 +225,8 @@ std::vector<Case> ProgramCases(const Target& target) {
        [](const Context& context, Outcome& outcome) {
          SilentUnit(vmunit::Transport::kUsbGadget, context, outcome);
        }},
+      {"stopped past the limit, a stale report ahead of the answer: every line, exit 0",
+       StoppedPastTheLimit},
   };
   if (target.Windows()) {
     cases.push_back({"Ctrl-C mid-run: the lines before it, then the exit code of a Ctrl-C",

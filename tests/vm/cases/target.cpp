@@ -94,9 +94,11 @@ Session::~Session() {
   outcome_.Expect(error.empty(), error);
 }
 
-RunResult Session::Run(const std::vector<std::string>& arguments, const std::string& locale) const {
+RunResult Session::Run(const std::vector<std::string>& arguments, const std::string& locale,
+                       const std::function<void(pid_t)>& meanwhile) const {
   std::vector<std::string> command;
   RunOptions options;
+  options.meanwhile = meanwhile;
   if (target_.Windows()) {
     command = {target_.wine, target_.program};
     options.environment = wine_->Environment(locale);
@@ -110,9 +112,10 @@ RunResult Session::Run(const std::vector<std::string>& arguments, const std::str
 
 void Session::ExpectRun(const std::vector<std::string>& arguments,
                         const std::vector<std::string>& texts, int exitCode,
-                        const std::string& locale) {
+                        const std::string& locale,
+                        const std::function<void(pid_t)>& meanwhile) {
   if (!ready_) return;
-  const RunResult result = Run(arguments, locale);
+  const RunResult result = Run(arguments, locale, meanwhile);
   const std::string out = Expected(target_, texts, locale);
   std::string call = target_.Name();
   for (const std::string& argument : arguments) call += " " + argument;

@@ -49,9 +49,12 @@ class Session {
 
   // Runs the program and notes a difference from the texts (UTF-8, each with
   // its line break), as the program writes them in that locale, the exit
-  // code, or a word on its error stream.
+  // code, or a word on its error stream. meanwhile, if given, runs once the
+  // program has started, with the ID of its process (under Wine, the
+  // Windows process itself).
   void ExpectRun(const std::vector<std::string>& arguments, const std::vector<std::string>& texts,
-                 int exitCode, const std::string& locale = "ja_JP.UTF-8");
+                 int exitCode, const std::string& locale = "ja_JP.UTF-8",
+                 const std::function<void(pid_t)>& meanwhile = {});
 
   // Windows only: runs the program under the Ctrl-C launcher, which presses
   // Ctrl-C once ready() holds, and notes a difference from an interrupted
@@ -66,7 +69,8 @@ class Session {
                    const std::vector<std::string>& wholeRun);
 
  private:
-  RunResult Run(const std::vector<std::string>& arguments, const std::string& locale) const;
+  RunResult Run(const std::vector<std::string>& arguments, const std::string& locale,
+                const std::function<void(pid_t)>& meanwhile) const;
 
   const Target& target_;
   Outcome& outcome_;

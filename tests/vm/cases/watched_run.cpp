@@ -66,7 +66,9 @@ WatchedRun::WatchedRun(const std::vector<std::string>& command, Output output,
     if (pipe2(ends, O_CLOEXEC) != 0) return;
     read_ = ends[0];
     write = ends[1];
-    if (output == Output::kUnreadPipe && fcntl(write, F_SETPIPE_SZ, kSmallPipe) != kSmallPipe) {
+    const bool unread = output == Output::kUnreadPipe || output == Output::kUnreadNonBlockingPipe;
+    if ((unread && fcntl(write, F_SETPIPE_SZ, kSmallPipe) != kSmallPipe) ||
+        (output == Output::kUnreadNonBlockingPipe && fcntl(write, F_SETFL, O_NONBLOCK) != 0)) {
       close(write);
       return;
     }

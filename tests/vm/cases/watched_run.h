@@ -1,6 +1,6 @@
 // A run of the Linux portpoll that a case watches and acts on while it
-// goes: its standard output a pipe, a small pipe that nobody reads, or a
-// terminal whose output is stopped; descriptors closed before it starts; a
+// goes: its standard output a pipe, a small pipe that nobody reads (left
+// blocking or not), or a terminal whose output is stopped; descriptors closed before it starts; a
 // signal once it waits in a given system call. Every run ends within the
 // rig's time limit for a child or is killed and said to have hung.
 #pragma once
@@ -18,6 +18,7 @@ namespace vmcases {
 enum class Output {
   kPipe,             // read as it comes
   kUnreadPipe,       // of 4096 bytes, read only after the end
+  kUnreadNonBlockingPipe,  // the same, its writing end left non-blocking
   kStoppedTerminal,  // a pseudo-terminal stopped as by Ctrl-S until released
 };
 
