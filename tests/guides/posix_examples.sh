@@ -12,23 +12,22 @@ trap 'rm -rf "$work"' EXIT
 # Job control, so that a run in the background keeps SIGINT as it is.
 set -m
 limit=60
-failures=0 cases=0
+failures=0 cases=0 bad=0
 
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# A case fails once, however many of its checks fail.
+fail() { echo "FAIL: $*"; bad=1; }
+tally() { cases=$((cases + 1)); failures=$((failures + bad)); bad=0; }
 
-# The program's own output of a run, the oracle for what a recipe keeps.
-reference() {  # LOCALE
-  LANG=$1 PORTPOLL_SIM_SCENARIO= timeout "$limit" env -u PORTPOLL_SIM_SCENARIO "$sim" /c100
-}
-
-# The reading lines of 100 cycles of slot 0: what the count line comes
-# before, checked for their form here so that the oracle cannot be empty.
+# The program's own output of the examples' run, and its reading lines of
+# 100 cycles of slot 0 after the count line: what the recipes must keep,
+# checked for their form so that the oracle cannot be empty.
 readings=$work/readings.expected
-LANG=C.UTF-8 reference C.UTF-8 >"$work/full" || { echo "FAIL: portpoll-sim /c100 ended with $?"; exit 1; }
-[ "$(head -n 1 "$work/full")" = "USB-IO2の接続数 2個" ] || fail "portpoll-sim's count line: $(head -n 1 "$work/full")"
+timeout "$limit" env -u PORTPOLL_SIM_SCENARIO LANG=C.UTF-8 "$sim" /c100 >"$work/full" || { echo "FAIL: portpoll-sim /c100 ended with $?"; exit 1; }
+[ "$(head -n 1 "$work/full")" = "USB-IO2の接続数 2個" ] ||
+  { echo "FAIL: portpoll-sim's count line: $(head -n 1 "$work/full")"; exit 1; }
 tail -n +2 "$work/full" >"$readings"
 [ "$(grep -c -E '^[0-9]+,0,[0-9a-f]{2},[0-9a-f]{2}$' "$readings")" -eq 100 ] &&
-  [ "$(wc -l <"$readings")" -eq 100 ] || fail "portpoll-sim /c100 did not write 100 reading lines"
+  [ "$(wc -l <"$readings")" -eq 100 ] || { echo "FAIL: portpoll-sim /c100 did not write 100 reading lines"; exit 1; }
 
 # Runs an example once in a folder of its own, portpoll on the PATH.
 #   run_example GUIDE NAME SHELL LOCALE CODE
@@ -69,7 +68,6 @@ WRAPPER
   fi
   wait "$job"
   echo $? >"$dir/status"
-  cases=$((cases + 1))
   last=$dir
 }
 
@@ -84,6 +82,7 @@ expect() {  # STATUS STDOUT STDERR READINGS
     none) ;;
     *) cmp -s "$last/readings.csv" "$4" || fail "$what: readings.csv differs from $4: $(head -c 300 "$last/readings.csv")" ;;
   esac
+  tally
 }
 
 # The exit-code test, in sh and bash: the file is the program's output.
