@@ -54,6 +54,10 @@ for heading in SYNOPSIS OPTIONS OUTPUT 'EXIT STATUS' FILES NOTES EXAMPLES; do
 done
 grep -q 'USB-IO2が見つかりません' <<<"$page" || fail "man -l does not show the not-found text"
 
+echo "--- Japanese text in the Markdown guides"
+git ls-files -z '*.md' | xargs -0 scripts/check-japanese-line-breaks ||
+  fail "a Markdown file breaks a line inside a Japanese sentence"
+
 echo "--- cmake --install, default prefix"
 DESTDIR="$PWD/$work/destdir" timeout 60 cmake --install "$build" >/dev/null
 installed=$(cd "$work/destdir" && find . ! -type d | LC_ALL=C sort)

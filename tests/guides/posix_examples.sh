@@ -35,7 +35,7 @@ tail -n +2 "$work/full" >"$readings"
 # 3 readings.csv on /dev/full, 130 SIGINT in the pause after cycle 0.
 run_example() {
   local guide=$1 name=$2 shell=$3 locale=$4 code=$5
-  local dir=$work/$name.$shell.$locale.$code
+  local dir=$work/${guide//\//_}.$name.$shell.$locale.$code
   mkdir -p "$dir/bin"
   "$extract" "$source/$guide" "$name" >"$dir/example.sh" || { fail "$guide: no example $name"; return 1; }
   local scenario= extra=
@@ -85,45 +85,46 @@ expect() {  # STATUS STDOUT STDERR READINGS
   tally
 }
 
-# The exit-code test, in sh and bash: the file is the program's output.
-for shell in sh bash; do
-  run_example README.md posix-exit-code "$shell" C.UTF-8 0
-  expect 0 "100 cycles logged" "" "$work/full"
-  for code in 1 2 3 130; do
-    run_example README.md posix-exit-code "$shell" C.UTF-8 "$code"
-    expect 0 "" "portpoll ended with $code" none
+man_pages="docs/portpoll.1 docs/portpoll.ja.1"
+# Every guide that gives an example is named here: one that loses it fails.
+for guide in README.md README.ja.md $man_pages; do
+  # The exit-code test, in sh and bash: the file is the program's output.
+  for shell in sh bash; do
+    run_example "$guide" posix-exit-code "$shell" C.UTF-8 0
+    expect 0 "100 cycles logged" "" "$work/full"
+    for code in 1 2 3 130; do
+      run_example "$guide" posix-exit-code "$shell" C.UTF-8 "$code"
+      expect 0 "" "portpoll ended with $code" none
+    done
+  done
+
+  # Dropping the count line: in a UTF-8 locale, and in any locale.
+  for locale in C.UTF-8 ja_JP.UTF-8; do
+    run_example "$guide" posix-csv sh "$locale" 0
+    expect 0 "" "" "$readings"
+  done
+  for locale in C C.UTF-8 ja_JP.UTF-8; do
+    run_example "$guide" posix-csv-any-locale sh "$locale" 0
+    expect 0 "" "" "$readings"
   done
 done
 
 # The pipelines that keep the program's code, in bash.
-for name in bash-pipefail bash-pipestatus; do
-  for guide in README.md README.ja.md docs/portpoll.1 docs/portpoll.ja.1; do
-    "$extract" "$source/$guide" "$name" >/dev/null 2>&1 || continue
-    printed=
-    [ "$name" = bash-pipefail ] && printed="100 readings logged"
-    run_example "$guide" "$name" bash C.UTF-8 0
-    expect 0 "$printed" "" "$readings"
-    for code in 1 2 130; do
-      run_example "$guide" "$name" bash C.UTF-8 "$code"
-      expect 0 "" "portpoll ended with $code" none
-    done
+for guide in README.md README.ja.md $man_pages; do
+  run_example "$guide" bash-pipefail bash C.UTF-8 0
+  expect 0 "100 readings logged" "" "$readings"
+  for code in 1 2 130; do
+    run_example "$guide" bash-pipefail bash C.UTF-8 "$code"
+    expect 0 "" "portpoll ended with $code" none
   done
 done
-
-# Dropping the count line: in a UTF-8 locale, and in any locale.
-for guide in README.md README.ja.md docs/portpoll.1 docs/portpoll.ja.1; do
-  if "$extract" "$source/$guide" posix-csv >/dev/null 2>&1; then
-    for locale in C.UTF-8 ja_JP.UTF-8; do
-      run_example "$guide" posix-csv sh "$locale" 0
-      expect 0 "" "" "$readings"
-    done
-  fi
-  if "$extract" "$source/$guide" posix-csv-any-locale >/dev/null 2>&1; then
-    for locale in C C.UTF-8 ja_JP.UTF-8; do
-      run_example "$guide" posix-csv-any-locale sh "$locale" 0
-      expect 0 "" "" "$readings"
-    done
-  fi
+for guide in README.md README.ja.md; do
+  run_example "$guide" bash-pipestatus bash C.UTF-8 0
+  expect 0 "" "" "$readings"
+  for code in 1 2 130; do
+    run_example "$guide" bash-pipestatus bash C.UTF-8 "$code"
+    expect 0 "" "portpoll ended with $code" none
+  done
 done
 
 echo "$((cases - failures)) passed, $failures failed"

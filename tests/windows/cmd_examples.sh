@@ -64,7 +64,7 @@ expect() {  # STATUS STDOUT FILE CONTENT ("absent" for none)
   tally
 }
 
-for guide in README.md; do
+for guide in README.md README.ja.md; do
   for locale in ja_JP.UTF-8 en_US.UTF-8; do
     text=$(not_found "$locale"; echo .)
     text=${text%.}
