@@ -224,6 +224,9 @@ in_root /usr/bin/portpoll >"$work/run.out" || status=$?
 [ "$status" -eq 1 ] || fail "the installed portpoll ended with $status, expected 1"
 cmp "$work/run.out" <(printf 'USB-IO2が見つかりません\n') ||
   fail "the installed portpoll wrote: $(od -An -c "$work/run.out")"
+# The guides send a user with a problem to the maintainer that apt shows.
+in_root apt show portpoll 2>/dev/null | grep -q '^Maintainer: .' ||
+  fail "apt show portpoll names no maintainer"
 apt_in_root remove -y portpoll
 [ -f "$root/usr/bin/portpoll" ] && fail "apt remove left /usr/bin/portpoll"
 apt_in_root purge -y portpoll
