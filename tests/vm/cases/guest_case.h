@@ -45,6 +45,8 @@ std::vector<Case> LinuxNodeCases();
 std::vector<Case> HostileCases();
 std::vector<Case> DescriptorCases();
 std::vector<Case> UdevRuleCases();
+// Windows only: the guides' batch examples in Wine's cmd.
+std::vector<Case> GuideCases();
 
 using Units = std::vector<std::unique_ptr<vmunit::EmulatedUnit>>;
 
