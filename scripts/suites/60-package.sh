@@ -56,6 +56,10 @@ for heading in SYNOPSIS OPTIONS OUTPUT 'EXIT STATUS' FILES NOTES EXAMPLES; do
 done
 grep -q 'USB-IO2が見つかりません' <<<"$page" || fail "man -l does not show the not-found text"
 
+echo "--- Japanese text in the Markdown guides"
+git ls-files -z '*.md' | xargs -0 scripts/check-japanese-line-breaks ||
+  fail "a Markdown file breaks a line inside a Japanese sentence"
+
 echo "--- cmake --install, default prefix"
 DESTDIR="$PWD/$work/destdir" timeout 60 cmake --install "$build" >/dev/null
 installed=$(cd "$work/destdir" && find . ! -type d | LC_ALL=C sort)
@@ -263,6 +267,9 @@ in_root /usr/bin/portpoll >"$work/run.out" || status=$?
 [ "$status" -eq 1 ] || fail "the installed portpoll ended with $status, expected 1"
 cmp "$work/run.out" <(printf 'USB-IO2が見つかりません\n') ||
   fail "the installed portpoll wrote: $(od -An -c "$work/run.out")"
+# The guides send a user with a problem to the maintainer that apt shows.
+in_root apt show portpoll 2>/dev/null | grep -q '^Maintainer: .' ||
+  fail "apt show portpoll names no maintainer"
 apt_in_root remove -y portpoll
 [ -f "$root/usr/bin/portpoll" ] && fail "apt remove left /usr/bin/portpoll"
 apt_in_root purge -y portpoll

@@ -33,6 +33,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::vector<vmcases::Case> cases = vmcases::ProgramCases(context.target);
+  if (windows) {
+    for (vmcases::Case& c : vmcases::GuideCases()) cases.push_back(std::move(c));
+  }
   if (linux) {
     for (auto group : {vmcases::LinuxNodeCases, vmcases::HostileCases, vmcases::UdevRuleCases,
                        vmcases::DescriptorCases}) {

@@ -45,6 +45,8 @@ std::vector<Case> LinuxNodeCases();
 std::vector<Case> HostileCases();
 std::vector<Case> DescriptorCases();
 std::vector<Case> UdevRuleCases();
+// Windows only: the guides' batch examples in Wine's cmd.
+std::vector<Case> GuideCases();
 
 // An unprivileged user; its group has the same ID.
 constexpr uid_t kUser = 1000;

@@ -2,8 +2,10 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -42,6 +44,9 @@ std::string WithCrLf(const std::string& text) {
 // console host, the program): 15 to 31 s with two boots side by side on an
 // idle machine. Uninterrupted, the run polls about 25 s more, then ends.
 constexpr std::chrono::seconds kLauncherRunLimit{120};
+// cmd and the program are two Wine programs to start; under load one run
+// of a batch file took more than 30 s.
+constexpr std::chrono::seconds kBatchRunLimit{120};
 
 }  // namespace
 
@@ -108,6 +113,27 @@ RunResult Session::Run(const std::vector<std::string>& arguments, const std::str
   }
   command.insert(command.end(), arguments.begin(), arguments.end());
   return RunProgram(command, options);
+}
+
+RunResult Session::RunBatch(const std::string& script, const std::string& locale,
+                            std::string& folder) {
+  folder = wine_->Prefix() + "/batch-" + std::to_string(++batches_);
+  std::string windowsFolder = "Z:" + folder;
+  std::replace(windowsFolder.begin(), windowsFolder.end(), '/', '\\');
+  std::error_code error;
+  if (!std::filesystem::create_directory(folder, error) ||
+      !std::filesystem::copy_file(target_.program, folder + "/portpoll.exe", error)) {
+    return {"", folder + ": " + error.message(), -1, "not started"};
+  }
+  // cmd runs a batch file in its own folder only when told to go there.
+  // Not through a second batch file that calls it: after a call, Wine's cmd
+  // has the code 1 where the called file ended with exit /b 2.
+  std::ofstream(folder + "/example.cmd", std::ios::binary)
+      << "@cd /d " << windowsFolder << "\r\n" << WithCrLf(script);
+  RunOptions options;
+  options.environment = wine_->Environment(locale);
+  options.limit = kBatchRunLimit;
+  return RunProgram({target_.wine, "cmd.exe", "/c", windowsFolder + "\\example.cmd"}, options);
 }
 
 void Session::ExpectRun(const std::vector<std::string>& arguments,

@@ -68,6 +68,12 @@ class Session {
                    const std::string& awaited, long lines,
                    const std::vector<std::string>& wholeRun);
 
+  // Windows only: runs a batch file (LF line ends, written with CRLF) in
+  // Wine's cmd, in a new folder of the session's own with portpoll.exe
+  // beside it, which it names; there the batch file may write its files.
+  RunResult RunBatch(const std::string& script, const std::string& locale,
+                     std::string& folder);
+
  private:
   RunResult Run(const std::vector<std::string>& arguments, const std::string& locale,
                 const std::function<void(pid_t)>& meanwhile) const;
@@ -76,6 +82,7 @@ class Session {
   Outcome& outcome_;
   std::unique_ptr<vmwine::WineSession> wine_;  // Windows only
   bool ready_ = false;
+  int batches_ = 0;
 };
 
 // The bytes a program writes for these texts: UTF-8 with LF on Linux; on
