@@ -6,26 +6,16 @@
 set -eu
 cd "$(dirname "$0")/../.."
 
-missing=()
-for tool in cmake cpack x86_64-w64-mingw32-g++-posix i686-w64-mingw32-g++-posix \
-            x86_64-w64-mingw32-objdump i686-w64-mingw32-objdump wine wineserver \
-            iconv flock timeout sha256sum git python3; do
-  command -v "$tool" >/dev/null || missing+=("$tool")
-done
-[ -x /usr/lib/wine/wine64 ] || missing+=("64-bit Wine (package wine64)")
-[ -x /usr/lib/wine/wine ] || missing+=("32-bit Wine (package wine32:i386)")
-[ -f /usr/src/googletest/CMakeLists.txt ] || missing+=("GoogleTest source (package googletest)")
-for locale in ja_JP.utf8 en_US.utf8; do
-  locale -a | grep -qx "$locale" || missing+=("locale $locale (package locales, then locale-gen)")
-done
-if [ "${#missing[@]}" -gt 0 ]; then
-  echo "skipped: the Windows builds and their Wine runs need what is missing here:"
-  printf '  %s\n' "${missing[@]}"
-  echo "scripts/install-deps installs all of it"
-  exit 77
-fi
+. scripts/suites/lib/needs.bash
+need_tools cmake cpack x86_64-w64-mingw32-g++-posix i686-w64-mingw32-g++-posix \
+           x86_64-w64-mingw32-objdump i686-w64-mingw32-objdump wine wineserver \
+           iconv flock timeout sha256sum git python3
+need_path /usr/lib/wine/wine64 "64-bit Wine (package wine64)"
+need_path /usr/lib/wine/wine "32-bit Wine (package wine32:i386)"
+need_path /usr/src/googletest/CMakeLists.txt "GoogleTest source (package googletest)"
+need_locales ja_JP.utf8 en_US.utf8
+skip_unless_met 20-windows scripts/install-deps
 
-fail() { echo "FAIL: $*"; exit 1; }
 presets=(windows-x64 windows-x86)
 declare -A triplet=([windows-x64]=x86_64-w64-mingw32 [windows-x86]=i686-w64-mingw32)
 # A server that has already quit after its idle minute makes wineserver -k

@@ -7,23 +7,14 @@ set -eu
 cd "$(dirname "$0")/../.."
 packages=$PWD/build/vm-packages
 
-missing=()
-for tool in qemu-system-x86_64 cpio wineserver x86_64-w64-mingw32-g++-posix \
-            i686-w64-mingw32-g++-posix; do
-  command -v "$tool" >/dev/null || missing+=("$tool")
-done
-ls "$packages"/kernel/boot/vmlinuz-* >/dev/null 2>&1 || missing+=("a kernel in $packages/kernel")
-[ -x "$packages/udev/bin/udevadm" ] || missing+=("udevadm in $packages/udev")
-[ -x /usr/lib/wine/wine64 ] || missing+=("64-bit Wine (package wine64)")
-[ -x /usr/lib/wine/wine ] || missing+=("32-bit Wine (package wine32:i386)")
-for locale in ja_JP.utf8 en_US.utf8; do
-  locale -a | grep -qx "$locale" || missing+=("locale $locale")
-done
-if [ "${#missing[@]}" -gt 0 ]; then
-  echo "30-vm: skipped: missing here (scripts/install-deps installs it all):"
-  printf '  %s\n' "${missing[@]}"
-  exit 77
-fi
+. scripts/suites/lib/needs.bash
+need_tools qemu-system-x86_64 cpio wineserver x86_64-w64-mingw32-g++-posix i686-w64-mingw32-g++-posix
+need_path "$packages/kernel/boot/vmlinuz-*" "a kernel in $packages/kernel"
+need_path "$packages/udev/bin/udevadm" "udevadm in $packages/udev"
+need_path /usr/lib/wine/wine64 "64-bit Wine (package wine64)"
+need_path /usr/lib/wine/wine "32-bit Wine (package wine32:i386)"
+need_locales ja_JP.utf8 en_US.utf8
+skip_unless_met 30-vm scripts/install-deps
 
 builders=$(($(nproc) < 8 ? $(nproc) : 8))
 for preset in windows-x64 windows-x86; do

@@ -4,12 +4,9 @@
 # its test fails.
 set -eu
 cd "$(dirname "$0")/../.."
-for tool in cmake g++; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "40-sanitize: $tool is missing, so the sanitizer build cannot be made (scripts/deps/40-hardening.sh installs it)"
-    exit 77
-  fi
-done
+. scripts/suites/lib/needs.bash
+need_tools cmake g++
+skip_unless_met 40-sanitize scripts/deps/40-hardening.sh
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cmake --preset sanitize

@@ -5,12 +5,9 @@
 # the operating system, so leaks are not looked for there).
 set -eu
 cd "$(dirname "$0")/../.."
-for tool in cmake g++ valgrind; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "41-valgrind: $tool is missing, so the memcheck run cannot be made (scripts/deps/40-hardening.sh installs it)"
-    exit 77
-  fi
-done
+. scripts/suites/lib/needs.bash
+need_tools cmake g++ valgrind
+skip_unless_met 41-valgrind scripts/deps/40-hardening.sh
 cmake -S . -B build/valgrind -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPORTPOLL_BUILD_TESTS=OFF
 cmake --build build/valgrind --target portpoll-sim -j 4
 sim=build/valgrind/src/portpoll-sim

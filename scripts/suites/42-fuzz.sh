@@ -6,12 +6,9 @@
 set -eu
 cd "$(dirname "$0")/../.."
 seconds=${PORTPOLL_FUZZ_SECONDS:-60}
-for tool in cmake clang++; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "42-fuzz: $tool is missing, so the fuzz targets cannot be built (scripts/deps/40-hardening.sh installs it)"
-    exit 77
-  fi
-done
+. scripts/suites/lib/needs.bash
+need_tools cmake clang++
+skip_unless_met 42-fuzz scripts/deps/40-hardening.sh
 mkdir -p build/fuzz
 probe=build/fuzz/libfuzzer-probe
 if ! echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' |

@@ -4,13 +4,9 @@
 set -u
 cd "$(dirname "$0")/../.."
 
-missing=()
-[ -f /usr/include/benchmark/benchmark.h ] || missing+=("Google Benchmark (libbenchmark-dev)")
-[ -f /usr/include/hidapi/hidapi.h ] || missing+=("hidapi (libhidapi-dev)")
-command -v strace >/dev/null || missing+=("strace")
-command -v python3 >/dev/null || missing+=("python3")
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "skipped: the benchmarks need ${missing[*]}; scripts/deps/50-bench.sh installs them"
-  exit 77
-fi
+. scripts/suites/lib/needs.bash
+need_path /usr/include/benchmark/benchmark.h "Google Benchmark (libbenchmark-dev)"
+need_path /usr/include/hidapi/hidapi.h "hidapi (libhidapi-dev)"
+need_tools strace python3
+skip_unless_met 50-bench-smoke scripts/deps/50-bench.sh
 scripts/bench --smoke

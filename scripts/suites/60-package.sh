@@ -10,21 +10,13 @@
 set -eu
 cd "$(dirname "$0")/../.."
 
-missing=()
-for tool in cmake cpack dpkg-deb dpkg-shlibdeps dpkg-parsechangelog file gzip git python3 \
-            lintian hardening-check mmdebstrap groff man chroot timeout; do
-  command -v "$tool" >/dev/null || missing+=("$tool")
-done
-locale -a | grep -qx ja_JP.utf8 || missing+=("locale ja_JP.utf8 (package locales, then locale-gen)")
-[ "$(id -u)" -eq 0 ] || missing+=("root (for chroot and dpkg in the throwaway root)")
-if [ "${#missing[@]}" -gt 0 ]; then
-  echo "skipped: the package test needs what is missing here:"
-  printf '  %s\n' "${missing[@]}"
-  echo "scripts/install-deps installs all of it"
-  exit 77
-fi
+. scripts/suites/lib/needs.bash
+need_tools cmake cpack dpkg-deb dpkg-shlibdeps dpkg-parsechangelog file gzip git python3 \
+           lintian hardening-check mmdebstrap groff man chroot timeout
+need_locales ja_JP.utf8
+need_root "for chroot and dpkg in the throwaway root"
+skip_unless_met 60-package scripts/install-deps
 
-fail() { echo "FAIL: $*"; exit 1; }
 # Runs a command and fails when it writes anything to standard error.
 quiet() {
   local errors
