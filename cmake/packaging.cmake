@@ -1,10 +1,21 @@
-# The packages cpack makes in the build tree's package/ folder: on Windows
-# one zip per architecture, holding portpoll.exe, the READMEs, the licence
-# and the changelog at its top level, with its SHA-256 beside it; on Linux a
-# Debian package.
+# The packages cpack makes in the build tree's package/ folder, each with
+# its SHA-256 beside it: on Windows one zip per architecture, holding
+# portpoll.exe, the READMEs, the licence and the changelog at its top
+# level; on Linux a Debian package. Two clones of one commit pack the same
+# bytes.
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
-set(CPACK_PACKAGE_CONTACT "portpoll maintainers <maintainers@portpoll.invalid>"
-  CACHE STRING "The package's maintainer")
+set(CPACK_PACKAGE_CHECKSUM SHA256)
+set(CPACK_PORTPOLL_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/release/source_date.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/release/fixed_modes.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/release/same_package.cmake)
+
+# Set for a release: where users reach the project.
+set(PORTPOLL_CONTACT "portpoll maintainers <maintainers@portpoll.invalid>" CACHE STRING
+  "Who answers for the release: the package's Maintainer and the copyright file's Upstream-Contact")
+set(PORTPOLL_HOMEPAGE "https://portpoll.invalid/" CACHE STRING
+  "The project's home page: the package's Homepage")
+set(CPACK_PACKAGE_CONTACT ${PORTPOLL_CONTACT})
 
 if(WIN32)
   install(TARGETS portpoll RUNTIME DESTINATION .)
@@ -19,7 +30,6 @@ if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME portpoll-${PROJECT_VERSION}-windows-${PORTPOLL_PACKAGE_ARCH})
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
-  set(CPACK_PACKAGE_CHECKSUM SHA256)
 else()
   # Installed under /usr whatever cmake --install's prefix is.
   set(CPACK_GENERATOR DEB)
@@ -33,14 +43,16 @@ else()
   set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${PORTPOLL_HOMEPAGE})
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "poll the port levels of USB-IO2 units")
   set(CPACK_PACKAGE_DESCRIPTION "portpoll finds the attached USB-IO2 units (HID devices 1352:0120 and
 1352:0121), polls up to four of them for a number of cycles and prints
 each reply's two port bytes as one comma-separated line.
 
-The package holds the program, its manual page and a udev rule that lets
-the user at the seat and the group plugdev open the units.")
+The package holds the program, its manual pages in English and Japanese
+and a udev rule that lets the user at the seat and the group plugdev open
+the units.")
   set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
     ${PROJECT_SOURCE_DIR}/packaging/linux/debian/postinst
     ${PROJECT_SOURCE_DIR}/packaging/linux/debian/postrm)

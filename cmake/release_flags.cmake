@@ -11,7 +11,7 @@ add_compile_options(
   "$<${PORTPOLL_COMPILERS}:-ffile-prefix-map=${PROJECT_BINARY_DIR}/=>")
 
 # Sets COMPILE and LINK to Debian's hardening flags, less the optimisation
-# and debug information, which stay the build type's.
+# and debug information, which stay the build type's, and its prefix map.
 function(portpoll_debian_hardening_flags compile link)
   find_program(PORTPOLL_DPKG_BUILDFLAGS dpkg-buildflags)
   if(PORTPOLL_DPKG_BUILDFLAGS)
@@ -33,6 +33,10 @@ function(portpoll_debian_hardening_flags compile link)
   endif()
   set(compile_flags ${CPPFLAGS} ${CXXFLAGS})
   list(FILTER compile_flags EXCLUDE REGEX "^-(O.*|g)$")
+  # Its prefix map names the build folder from the source folder's top,
+  # which would put the folder's name into the debug information and so
+  # into the build ID; the maps above leave it out.
+  list(FILTER compile_flags EXCLUDE REGEX "^-f(file|debug)-prefix-map=")
 
   # Debian 12's dpkg-buildflags predates its stack-clash and branch
   # protection (dpkg 1.22), which hardening-check looks for; later ones give
@@ -75,6 +79,10 @@ if(WIN32)
   # runtime seeds the guard through advapi32, a DLL the program does not
   # otherwise load.
   add_link_options(-Wl,--no-insert-timestamp -Wl,--dynamicbase -Wl,--nxcompat)
+  # The oldest Windows the header admits: Vista (6.0), the first with
+  # GetTickCount64; cmake/windows_imports.txt dates every import.
+  add_link_options(-Wl,--major-os-version,6 -Wl,--minor-os-version,0
+    -Wl,--major-subsystem-version,6 -Wl,--minor-subsystem-version,0)
   if(CMAKE_SIZEOF_VOID_P EQUAL 8)
     add_link_options(-Wl,--high-entropy-va)
   endif()

@@ -10,7 +10,6 @@
 
 #include "hid_nodes.h"
 #include "report_links.h"
-#include "warm_up_report.h"
 
 namespace vmunit {
 namespace {
@@ -88,6 +87,11 @@ void EmulatedUnit::Unplug() {
   }
 }
 
+void EmulatedUnit::ResetCounts() {
+  answers_.ResetCounts();
+  outputReports_ = 0;
+}
+
 void EmulatedUnit::AddOtherReports(std::vector<unitmodel::Report>& reports) const {
   reports.back().resize(reports.back().size() + config_.answerExcess, 0);
   if (!config_.reportBeforeAnswer.empty()) {
@@ -107,11 +111,6 @@ void EmulatedUnit::Serve() {
     if (waiting[1].revents != 0) return;
     if (!link_->ReadOutput(payload)) return;
     if (payload.empty()) continue;
-    // Answered apart from the model and its counts.
-    if (payload[0] == kWarmUpCommand) {
-      if (!link_->SendInput(answers_.StaleReport(), stop_)) return;
-      continue;
-    }
     ++outputReports_;
     if (!answers_.Answer(payload.data(), payload.size(), exchange)) continue;
     if (exchange.fault == Fault::kGoneUnanswered) {

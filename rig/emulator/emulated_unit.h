@@ -50,8 +50,11 @@ class EmulatedUnit {
   const std::string& NodePath() const { return nodePath_; }
   // Poll commands answered so far.
   std::uint32_t Exchanges() const { return answers_.Answered(); }
-  // Output reports received so far, poll commands or not, warm-up aside.
+  // Output reports received so far, poll commands or not.
   std::uint32_t OutputReports() const { return outputReports_; }
+  // Both counts and the unit model's back to none, as when just plugged,
+  // once the exchanges so far have been answered.
+  void ResetCounts();
 
  private:
   void Serve();

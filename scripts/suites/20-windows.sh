@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # portpoll.exe for x64 and x86, cross-built with mingw-w64 from the same
 # sources, tested under Wine and packaged as one zip per architecture with
-# its checksum: stripped, and the same bytes
-# when built again in another folder.
+# its checksum: stripped, and the same executable, zip and checksum when
+# the release preset builds them again in another clone.
 set -eu
 cd "$(dirname "$0")/../.."
 
@@ -39,12 +39,9 @@ stop_wine() {
 }
 trap stop_wine EXIT
 
-# The same commit, in another source folder and built into another folder,
-# with another time of day: only the executable is built there.
-rebuild=build/windows-rebuild
+# Where scripts/rebuild-release packs each zip again.
+rebuild=build/release-rebuild
 rm -rf "$rebuild"
-mkdir -p "$rebuild/source"
-git ls-files -co --exclude-standard | tar -cf - -T - | tar -xf - -C "$rebuild/source"
 
 for preset in "${presets[@]}"; do
   echo "--- $preset"
@@ -58,13 +55,6 @@ for preset in "${presets[@]}"; do
   "$tools-objdump" -h "$exe" | grep -q '\.debug' && fail "$exe has debug sections"
   "$tools-objdump" -t "$exe" | grep -q '^\[' && fail "$exe has a symbol table"
   echo "$exe: $(stat -c %s "$exe") bytes, version $version"
-
-  timeout 600 cmake -S "$rebuild/source" -B "$rebuild/$preset" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$PWD/$rebuild/source/cmake/toolchains/mingw-w64-${tools%%-*}.cmake" \
-    -DPORTPOLL_BUILD_TESTS=OFF >/dev/null
-  timeout 600 cmake --build "$rebuild/$preset" --target portpoll -j 4 >/dev/null
-  cmp "$exe" "$rebuild/$preset/src/portpoll.exe" ||
-    fail "$exe differs from the one built in $rebuild"
 
   # The zip holds exactly the built executable, the READMEs, the licence and
   # the changelog; its checksum file names it, and the READMEs link only to
@@ -92,4 +82,13 @@ for preset in "${presets[@]}"; do
   (cd "$package_dir" && sha256sum --check --strict --quiet "$(basename "$checksum")") ||
     fail "sha256sum --check $checksum"
   echo "package: $zip, $(stat -c %s "$zip") bytes, $checksum"
+
+  # A user's check of a published zip, as docs/building.md gives it: the
+  # release preset in another clone, then the published checksum file.
+  release=build/release-$preset/package
+  published=$PWD/$checksum
+  scripts/rebuild-release "$rebuild" "release-$preset" ||
+    fail "cmake --workflow --preset release-$preset in $rebuild"
+  (cd "$rebuild/$release" && sha256sum --check --strict "$published") ||
+    fail "the zip packed in $rebuild differs from $zip"
 done

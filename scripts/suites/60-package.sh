@@ -4,7 +4,9 @@
 # guides link only to what ships with them, and the package passes lintian,
 # installs with apt into a throwaway Debian root with a hardened binary,
 # runs there, and leaves nothing behind when removed and purged, with udev
-# running and without; and scripts/demo works on that bare root.
+# running and without; and scripts/demo works on that bare root. The
+# release preset packs the same bytes in another clone, and puts the
+# contact and home page a release sets into the package.
 set -eu
 cd "$(dirname "$0")/../.."
 
@@ -100,7 +102,9 @@ doc=$unpacked/usr/share/doc/portpoll
 cmp "$doc/README.md" README.md
 cmp "$doc/README.ja.md" README.ja.md
 cmp "$doc/CHANGELOG.md" CHANGELOG.md
-cmp "$doc/copyright" packaging/linux/debian/copyright
+contact=$(sed -n 's/^PORTPOLL_CONTACT:STRING=//p' "$build/CMakeCache.txt")
+homepage=$(sed -n 's/^PORTPOLL_HOMEPAGE:STRING=//p' "$build/CMakeCache.txt")
+cmp "$doc/copyright" <(sed "s|@PORTPOLL_CONTACT@|$contact|" packaging/linux/debian/copyright.in)
 cmp <(gzip -dc "$doc/changelog.gz") CHANGELOG.md
 cmp <(gzip -dc "$doc/changelog.Debian.gz") packaging/linux/debian/changelog
 cmp <(gzip -dc "$unpacked/usr/share/man/man1/portpoll.1.gz") docs/portpoll.1
@@ -109,7 +113,7 @@ cmp "$unpacked/usr/lib/udev/rules.d/60-portpoll-usb-io2.rules" \
     packaging/linux/60-portpoll-usb-io2.rules
 # The licence the copyright file states is the one of LICENSE, line by line.
 cmp <(awk 'previous == "" && $0 == "License: Expat" {text = 1; next} text; {previous = $0}' \
-        packaging/linux/debian/copyright | sed 's/^ //; s/^\.$//') <(tail -n +5 LICENSE) ||
+        packaging/linux/debian/copyright.in | sed 's/^ //; s/^\.$//') <(tail -n +5 LICENSE) ||
   fail "the copyright file's Expat licence is not LICENSE's"
 scripts/check-doc-links "$unpacked" "$doc"/*.md ||
   fail "the guides in the package link to what it does not hold"
@@ -133,6 +137,45 @@ changelog_version=$(dpkg-parsechangelog -l packaging/linux/debian/changelog -S V
 depends=$(dpkg-deb -f "$deb" Depends)
 grep -q 'libc6 (>= ' <<<"$depends" || fail "no libc6 among the dependencies: $depends"
 echo "depends: $depends"
+[ "$(dpkg-deb -f "$deb" Maintainer)" = "$contact" ] && [ "$(dpkg-deb -f "$deb" Homepage)" = "$homepage" ] ||
+  fail "Maintainer and Homepage are not PORTPOLL_CONTACT and PORTPOLL_HOMEPAGE: $(dpkg-deb -f "$deb" Maintainer Homepage)"
+checksum=$deb.sha256
+(cd "$build/package" && sha256sum --check --strict --quiet "$(basename "$checksum")") ||
+  fail "sha256sum --check $checksum"
+
+echo "--- the release preset in another clone"
+# A user's check of a published package, as docs/building.md gives it.
+rebuild=build/release-rebuild
+rm -rf "$rebuild"
+release=$rebuild/build/release-linux/package
+tested_checksum=$PWD/$checksum
+scripts/rebuild-release "$rebuild" release-linux ||
+  fail "cmake --workflow --preset release-linux in $rebuild"
+(cd "$release" && sha256sum --check --strict "$tested_checksum") ||
+  fail "the package packed in $rebuild differs from $deb"
+# A release's own contact and home page, set as docs/building.md says.
+release_contact="Release Desk <release@example.org>"
+release_homepage="https://example.org/portpoll/"
+scripts/rebuild-release "$rebuild" release-linux -DPORTPOLL_CONTACT="$release_contact" \
+  -DPORTPOLL_HOMEPAGE="$release_homepage" || fail "the release preset with a contact and home page"
+released=$release/$(basename "$deb")
+[ "$(dpkg-deb -f "$released" Maintainer)" = "$release_contact" ] &&
+  [ "$(dpkg-deb -f "$released" Homepage)" = "$release_homepage" ] ||
+  fail "the release's package names: $(dpkg-deb -f "$released" Maintainer Homepage)"
+dpkg-deb --fsys-tarfile "$released" | tar -xOf - ./usr/share/doc/portpoll/copyright |
+  grep -Fqx "Upstream-Contact: $release_contact" || fail "the release's copyright file names another contact"
+# A user's check of that release, with the contact and home page read from
+# the published package as docs/building.md gives it.
+published=$PWD/$work/published
+mkdir "$published"
+cp "$released" "$released.sha256" "$published/"
+published_deb=$published/$(basename "$deb")
+scripts/rebuild-release "$rebuild" release-linux \
+  -DPORTPOLL_CONTACT="$(dpkg-deb -f "$published_deb" Maintainer)" \
+  -DPORTPOLL_HOMEPAGE="$(dpkg-deb -f "$published_deb" Homepage)" ||
+  fail "the release preset with the published package's contact and home page"
+(cd "$release" && sha256sum --check --strict "$published_deb.sha256") ||
+  fail "the package packed again with its own contact and home page differs"
 
 echo "--- lintian"
 # Every tag down to the informational and pedantic ones, but one: the first

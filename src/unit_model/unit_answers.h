@@ -42,6 +42,12 @@ class UnitAnswers {
   // Poll commands taken so far, and those answered.
   std::uint32_t Exchanges() const { return exchanges_; }
   std::uint32_t Answered() const { return answered_; }
+  // Both back to none: the next poll command is exchange 1 again, with its
+  // fault and port levels.
+  void ResetCounts() {
+    exchanges_ = 0;
+    answered_ = 0;
+  }
 
  private:
   Report Stale(std::uint8_t echo) const;

@@ -2,7 +2,9 @@
 # Checks what the executable carries: no export table, one resource (the
 # asInvoker manifest), an image that may be
 # moved and runs no data, and imports of system DLLs only, so it needs no
-# toolchain DLLs on the target machine.
+# toolchain DLLs on the target machine. Its header names as the oldest
+# Windows it runs on the newest one that cmake/windows_imports.txt gives
+# for the functions it imports.
 # usage: check_image.sh OBJDUMP EXECUTABLE
 set -u
 objdump=$1 exe=$2
@@ -39,4 +41,33 @@ echo "$headers" | grep -Eq 'Entry 5 0+[1-9a-f][0-9a-f]* [0-9a-f]+ Base Relocatio
 imports=$(echo "$headers" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z' | sort | tr '\n' ' ')
 [ "$imports" = "hid.dll kernel32.dll msvcrt.dll setupapi.dll " ] ||
   fail "imports: $imports, expected hid.dll kernel32.dll msvcrt.dll setupapi.dll"
+
+# The header's OS and subsystem versions are the newest Windows version of
+# any imported function: older ones would load it and then miss an entry
+# point, newer ones refuse systems it runs on.
+table=$(dirname "$0")/../../cmake/windows_imports.txt
+header_version() {
+  echo "$headers" | awk -v field="$1" '$1 == "Major" field {major = $2}
+    $1 == "Minor" field {minor = $2} END {print major "." minor}'
+}
+needed=$(echo "$headers" | awk -v table="$table" '
+  BEGIN {
+    while ((getline line < table) > 0)
+      if (line !~ /^#/) { split(line, f, " "); since[f[1] " " f[2]] = f[3] }
+    newest = "0.0"
+  }
+  /^\tDLL Name: / {dll = tolower($3); next}
+  /^$/ {dll = ""}
+  dll && $1 != "vma:" {
+    name = dll " " $3
+    if (!(name in since)) { print "not in " table ": " name > "/dev/stderr"; missing = 1; next }
+    split(since[name], v, "."); split(newest, n, ".")
+    if (v[1] > n[1] || (v[1] == n[1] && v[2] > n[2])) newest = since[name]
+  }
+  END {print newest; exit missing}') ||
+  fail "imports missing from the table of Windows versions"
+for field in OSystemVersion SubsystemVersion; do
+  [ "$(header_version "$field")" = "$needed" ] ||
+    fail "$field $(header_version "$field") in the header, but the imports need $needed"
+done
 exit $status

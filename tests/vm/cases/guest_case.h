@@ -46,8 +46,6 @@ std::vector<Case> HostileCases();
 std::vector<Case> DescriptorCases();
 std::vector<Case> UdevRuleCases();
 
-using Units = std::vector<std::unique_ptr<vmunit::EmulatedUnit>>;
-
 // An unprivileged user; its group has the same ID.
 constexpr uid_t kUser = 1000;
 

@@ -18,7 +18,7 @@ void UnitsInNodeOrder(const Context& context, Outcome& outcome) {
   outcome.Expect(units[9]->NodePath() == "/dev/hidraw9" && units[10]->NodePath() == "/dev/hidraw10",
                  "the units were to be hidraw9 and hidraw10, got " + units[9]->NodePath() +
                      " and " + units[10]->NodePath());
-  Session session(context.target, outcome);
+  Session session(context.target, units, outcome);
   session.ExpectRun({"/s0", "/s1", "/c2"},
                     Texts({CountText(2)}) + Lines({"0,0,01,a0", "0,1,80,3c", "1,0,02,a1", "1,1,01,3d"}),
                     0);

@@ -32,7 +32,7 @@ void UnitsAmongOtherDevices(const Context& context, Outcome& outcome) {
   Units units = Make({Mouse(), Other(0x1234, 0x0120), Other(0x1352, 0x0122),
                       Unit(0x0120, 0x01, 0xA0), Unit(0x0121, 0x80, 0x3C)});
   if (!PlugAll(units, outcome)) return;
-  Session session(context.target, outcome);
+  Session session(context.target, units, outcome);
   session.ExpectRun({}, {CountText(2)}, 0);
   session.ExpectRun(
       {"/s0", "/s1", "/c3"},
@@ -54,7 +54,7 @@ void UnitsAmongOtherDevices(const Context& context, Outcome& outcome) {
 void SlotWithoutAUnit(const Context& context, Outcome& outcome) {
   Units units = Make({Unit(0x0120, 1, 2), Unit(0x0120, 3, 4), Unit(0x0121, 5, 6)});
   if (!PlugAll(units, outcome)) return;
-  Session session(context.target, outcome);
+  Session session(context.target, units, outcome);
   session.ExpectRun({"/s3", "/c1"}, {NotFoundText()}, 1);
   session.ExpectRun({"/s2", "/c1"}, Texts({CountText(3)}) + Lines({"0,2,05,06"}), 0);
 }
@@ -64,7 +64,7 @@ void StaleReportsBeforeEachAnswer(const Context& context, Outcome& outcome) {
   config.staleReports = 2;
   Units units = Make({config});
   if (!PlugAll(units, outcome)) return;
-  Session session(context.target, outcome);
+  Session session(context.target, units, outcome);
   session.ExpectRun({"/c3"}, Texts({CountText(1)}) + Lines({"0,0,0f,f0", "1,0,1e,f1", "2,0,3c,f2"}),
                     0);
   outcome.Expect(
@@ -81,7 +81,7 @@ void NumberedInputReports(const Context& context, Outcome& outcome) {
   config.inputReportId = 1;
   Units units = Make({config});
   if (!PlugAll(units, outcome)) return;
-  Session session(context.target, outcome);
+  Session session(context.target, units, outcome);
   session.ExpectRun({"/c2"}, Texts({CountText(1)}) + Lines({"0,0,55,00", "1,0,aa,01"}), 0);
 }
 
@@ -94,7 +94,7 @@ void UnpluggedInCycle5(unitmodel::Fault fault, const Context& context, Outcome& 
   gone.faultAtExchange = 6;
   Units units = Make({Unit(0x0120, 0x01, 0xA0), gone});
   if (!PlugAll(units, outcome)) return;
-  Session session(context.target, outcome);
+  Session session(context.target, units, outcome);
   session.ExpectRun({"/s0", "/s1", "/c10"},
                     Texts({CountText(2)}) +
                         Lines({"0,0,01,a0", "0,1,80,3c", "1,0,02,a1", "1,1,01,3d", "2,0,04,a2",
@@ -121,7 +121,7 @@ void UsbUnitsUnboundMidRun(const Context& context, Outcome& outcome) {
     outcome.Expect(device.find("/usb") != std::string::npos,
                    unit->NodePath() + " is no USB device's but " + device + "'s");
   }
-  Session session(context.target, outcome);
+  Session session(context.target, units, outcome);
   session.ExpectRun(
       {"/s0", "/s1", "/c3"},
       Texts({CountText(2)}) +
@@ -144,7 +144,7 @@ void SilentUnit(vmunit::Transport transport, const Context& context, Outcome& ou
   silent.faultAtExchange = 3;
   Units units = Make({first, silent});
   if (!PlugAll(units, outcome)) return;
-  Session session(context.target, outcome);
+  Session session(context.target, units, outcome);
   session.ExpectRun({"/s0", "/s1", "/c5"},
                     Texts({CountText(2)}) +
                         Lines({"0,0,01,a0", "0,1,80,3c", "1,0,02,a1", "1,1,01,3d", "2,0,04,a2"}) +
@@ -196,7 +196,7 @@ void CtrlCMidRun(const Context& context, Outcome& outcome) {
                   unitmodel::PortLevel(config.ports, 1, static_cast<std::uint32_t>(cycle)));
     wholeRun.push_back(line);
   }
-  Session session(context.target, outcome);
+  Session session(context.target, units, outcome);
   const vmunit::EmulatedUnit& unit = *units[0];
   session.ExpectCtrlC(
       {"/t100", "/c" + std::to_string(kCycles)}, [&unit] { return unit.Exchanges() >= 3; },

@@ -66,7 +66,8 @@ std::string Expected(const Target& target, const std::vector<std::string>& texts
   return bytes;
 }
 
-Session::Session(const Target& target, Outcome& outcome) : target_(target), outcome_(outcome) {
+Session::Session(const Target& target, const Units& units, Outcome& outcome)
+    : target_(target), outcome_(outcome) {
   if (!target_.Windows()) {
     ready_ = true;
     return;
@@ -76,14 +77,15 @@ Session::Session(const Target& target, Outcome& outcome) : target_(target), outc
   outcome_.Expect(ready_, wine_->Error());
   if (!ready_) return;
   // The session's first input report takes 0.4 s or more through Wine on
-  // the emulated CPU, the ones after it about 10 ms: sent here, it counts
-  // against no exchange's one-second limit.
+  // the emulated CPU, the ones after it about 10 ms: an answer to a poll
+  // command sent here counts against no exchange's one-second limit.
   RunOptions options;
   options.environment = wine_->Environment("C.UTF-8");
   const RunResult warmUp = RunProgram({target_.wine, target_.hidWarmUp}, options);
   ready_ = warmUp.exitCode == 0;
   outcome_.Expect(ready_, "Wine's HID path not warmed up: " + target_.hidWarmUp + " " +
                               Describe(warmUp));
+  for (const auto& unit : units) unit->ResetCounts();
 }
 
 Session::~Session() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "emulated_unit.h"
 #include "portpoll_run.h"
 #include "wine_session.h"
 
@@ -29,12 +30,17 @@ struct Target {
   std::string Name() const;
 };
 
+using Units = std::vector<std::unique_ptr<vmunit::EmulatedUnit>>;
+
 class Outcome;
 
 class Session {
  public:
-  // Starts Wine for a Windows target; notes why when it cannot.
-  Session(const Target& target, Outcome& outcome);
+  // Starts Wine for a Windows target; notes why when it cannot. There the
+  // first of the units, all plugged, answers one poll command before the
+  // runs (its first exchange, which a case's fault must spare), and then
+  // every unit's counts start again.
+  Session(const Target& target, const Units& units, Outcome& outcome);
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
