@@ -5,9 +5,10 @@
 // that runs kernel32's CtrlRoutine; Wine's console holds its events back
 // while a write waits, so here the test calls that routine itself. Every
 // run must end with the exit code of a Ctrl-C within its limit, and the
-// pipe must hold the run's lines from the first, whole ones only where the
-// pipe was read. Prints how long each run took to end and how the unread
-// pipe's bytes end.
+// pipe must hold the run's lines from the first, whole ones only: the
+// output goes out in blocks of whole lines, and a write that the end cuts
+// short leaves nothing. Prints how long each run took to end and what the
+// pipe held.
 // usage: blocked_output_ctrl_c_test
 #include <windows.h>
 
@@ -98,7 +99,7 @@ void ReadAll(HANDLE pipe, Taken& taken) {
   }
 }
 
-// The run's lines from the first, as the C runtime writes them to a pipe.
+// The run's lines from the first, as they reach a pipe.
 std::string Lines(std::size_t count) {
   std::string lines;
   for (std::size_t cycle = 0; cycle < count; ++cycle) {
@@ -181,11 +182,11 @@ bool Run(const Case& c, DWORD limitMs) {
               "lines, then %zu bytes of the next\n",
               c.what, ended ? "ended" : "still running, ended by the test", tookMs, code,
               out.size(), lines, tail);
-  const bool passed = ready && ended && code == static_cast<DWORD>(STATUS_CONTROL_C_EXIT) &&
-                      fromTheFirst && (!c.read || whole);
+  const bool passed =
+      ready && ended && code == static_cast<DWORD>(STATUS_CONTROL_C_EXIT) && fromTheFirst && whole;
   if (!ready) std::printf("%s: the pipe was not %s in time\n", c.what, c.read ? "read" : "full");
   if (!fromTheFirst) std::printf("%s: the bytes are not the run's lines from the first\n", c.what);
-  if (c.read && !whole) std::printf("%s: the read pipe does not end with a whole line\n", c.what);
+  if (!whole) std::printf("%s: the pipe does not hold whole lines only\n", c.what);
   return passed;
 }
 
