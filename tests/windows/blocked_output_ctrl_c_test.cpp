@@ -23,6 +23,7 @@
 #include "interrupt.h"
 #include "reading_line.h"
 #include "run_end.h"
+#include "self_child.h"
 
 namespace {
 
@@ -118,20 +119,10 @@ bool Run(const Case& c, DWORD limitMs) {
     return false;
   }
   SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-  wchar_t self[MAX_PATH];
-  GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::wstring command = L"\"" + std::wstring(self) + L"\" " + kWriterRole + L" " +
-                         std::to_wstring(c.event) + L" " +
-                         std::to_wstring(reinterpret_cast<ULONG_PTR>(signal));
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  startup.hStdOutput = writeEnd;
-  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-  PROCESS_INFORMATION child{};
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                      &startup, &child)) {
+  PROCESS_INFORMATION child;
+  if (!StartSelf(std::wstring(kWriterRole) + L" " + std::to_wstring(c.event) + L" " +
+                     std::to_wstring(reinterpret_cast<ULONG_PTR>(signal)),
+                 writeEnd, child)) {
     std::printf("%s: the writer did not start: error %lu\n", c.what, GetLastError());
     return false;
   }
@@ -199,6 +190,8 @@ int wmain(int argc, wchar_t** argv) {
         static_cast<DWORD>(std::wcstoul(argv[2], nullptr, 10))};
     WriteUntilInterrupted(after);
   }
+  // Each line out at once, so that a test that dies keeps what it printed.
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
   const Case cases[] = {
       {"Ctrl-C, the write waiting on a full pipe", CTRL_C_EVENT, false},
       {"Ctrl-Break, the write waiting on a full pipe", CTRL_BREAK_EVENT, false},

@@ -19,6 +19,7 @@
 
 #include "reading_line.h"
 #include "run_end.h"
+#include "self_child.h"
 #include "text_output.h"
 
 namespace {
@@ -68,22 +69,13 @@ std::string ExpectedBytes(int cycles) {
 
 // Starts the child with its standard output on out, and closes out.
 HANDLE StartWriter(HANDLE out, int cycles) {
-  wchar_t self[MAX_PATH];
-  GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::wstring command = L"\"" + std::wstring(self) + L"\" " + kWriterRole + L" " +
-                         std::to_wstring(cycles);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  startup.hStdOutput = out;
-  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-  PROCESS_INFORMATION child{};
-  const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                      nullptr, &startup, &child);
+  PROCESS_INFORMATION child;
+  const bool started =
+      StartSelf(std::wstring(kWriterRole) + L" " + std::to_wstring(cycles), out, child);
+  const DWORD error = GetLastError();
   CloseHandle(out);
   if (!started) {
-    std::printf("the writer did not start: error %lu\n", GetLastError());
+    std::printf("the writer did not start: error %lu\n", error);
     return nullptr;
   }
   CloseHandle(child.hThread);
@@ -107,12 +99,14 @@ bool Check(bool holds, const char* what) {
 
 // Each of the child's writes as one message.
 bool IntoAMessagePipe(const std::string& expected) {
-  const std::wstring name = L"\\\\.\\pipe\\portpoll-blocks-" + std::to_wstring(GetCurrentProcessId());
+  const std::wstring name =
+      L"\\\\.\\pipe\\portpoll-blocks-" + std::to_wstring(GetCurrentProcessId());
   HANDLE server = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_INBOUND,
                                    PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, 0,
                                    1 << 16, 0, nullptr);
   SECURITY_ATTRIBUTES inherited{sizeof(inherited), nullptr, TRUE};
-  HANDLE client = CreateFileW(name.c_str(), GENERIC_WRITE, 0, &inherited, OPEN_EXISTING, 0, nullptr);
+  HANDLE client =
+      CreateFileW(name.c_str(), GENERIC_WRITE, 0, &inherited, OPEN_EXISTING, 0, nullptr);
   if (server == INVALID_HANDLE_VALUE || client == INVALID_HANDLE_VALUE) {
     std::printf("no message pipe: error %lu\n", GetLastError());
     return false;
@@ -134,7 +128,8 @@ bool IntoAMessagePipe(const std::string& expected) {
   std::size_t largest = 0;
   for (const std::string& message : messages) {
     bytes += message;
-    wholeLines = wholeLines && message.size() >= 2 && message.compare(message.size() - 2, 2, "\r\n") == 0;
+    wholeLines = wholeLines && message.size() >= 2 &&
+                 message.compare(message.size() - 2, 2, "\r\n") == 0;
     largest = message.size() > largest ? message.size() : largest;
   }
   std::printf("into a message pipe: exit code %ld, %zu bytes in %zu writes of at most %zu bytes; "
