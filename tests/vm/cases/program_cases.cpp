@@ -163,7 +163,7 @@ void StoppedPastTheLimit(const Context& context, Outcome& outcome) {
   config.answerDelay = std::chrono::milliseconds(800);
   Units units = Make({config});
   if (!PlugAll(units, outcome)) return;
-  Session session(context.target, outcome);
+  Session session(context.target, units, outcome);
   const vmunit::EmulatedUnit& unit = *units[0];
   bool stopped = false;
   const auto stop = [&unit, &stopped](pid_t pid) {
