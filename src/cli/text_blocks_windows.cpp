@@ -10,7 +10,8 @@ namespace portpoll {
 namespace {
 
 // A WriteFile that the process's end cuts short leaves none of its bytes
-// in a pipe, so a block of whole lines leaves whole lines.
+// in a pipe (as seen under Wine), so blocks of whole lines leave whole
+// lines.
 constexpr std::size_t kBlockSize = 4096;
 // Room for a block and the text that no longer fits beside it: the stream
 // never writes by itself.
