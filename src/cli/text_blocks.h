@@ -1,6 +1,7 @@
 // Where the bytes of every text go: standard output, in the blocks that the
-// build writes. The POSIX build ends each write to a file or a pipe at a
-// line boundary; the Windows build keeps the C runtime's own blocks.
+// build writes. Each write to a file or a pipe ends at a line boundary; a
+// terminal or console keeps the C library's own writes, and so does a
+// stream whose buffering stdbuf set.
 #pragma once
 
 #include <cstddef>

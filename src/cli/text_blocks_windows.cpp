@@ -1,9 +1,94 @@
+#include <fcntl.h>
+#include <io.h>
+
 #include <cstdio>
+#include <cstring>
 
 #include "text_blocks.h"
 
 namespace portpoll {
+namespace {
 
-void SendText(const char* bytes, std::size_t length) { std::fwrite(bytes, 1, length, stdout); }
+// A WriteFile that the process's end cuts short leaves none of its bytes
+// in a pipe (as seen under Wine), so blocks of whole lines leave whole
+// lines.
+constexpr std::size_t kBlockSize = 4096;
+// Room for a block and the text that no longer fits beside it: the stream
+// never writes by itself.
+constexpr std::size_t kBufferSize = 2 * kBlockSize;
+constexpr char kLineBreak[] = "\r\n";
+
+struct Blocks {
+  bool wholeLines = false;
+  // Where the stream was in text mode, whose carriage returns the program
+  // now puts in itself.
+  bool carriageReturns = false;
+  std::size_t held = 0;  // bytes in the stream's buffer
+  bool heldEndsLine = true;
+};
+
+// Decided at the first text, before the stream has been used. A console
+// keeps the C runtime's text mode, which shows each text at once. Elsewhere
+// the stream is made binary, as text mode splits its writes where it puts
+// in the carriage returns.
+Blocks StartBlocks() {
+  const int out = _fileno(stdout);
+  if (_isatty(out) || std::setvbuf(stdout, nullptr, _IOFBF, kBufferSize) != 0) return {};
+  const int mode = _setmode(out, _O_BINARY);
+  if (mode == -1) return {};
+  return {true, (mode & _O_TEXT) != 0};
+}
+
+Blocks& TheBlocks() {
+  static Blocks blocks = StartBlocks();
+  return blocks;
+}
+
+// Each line break as text mode writes it.
+void WriteWithCarriageReturns(const char* bytes, std::size_t length) {
+  const char* const end = bytes + length;
+  while (bytes < end) {
+    const auto* lineEnd =
+        static_cast<const char*>(std::memchr(bytes, '\n', static_cast<std::size_t>(end - bytes)));
+    if (lineEnd == nullptr) lineEnd = end;
+    std::fwrite(bytes, 1, static_cast<std::size_t>(lineEnd - bytes), stdout);
+    if (lineEnd == end) return;
+    std::fwrite(kLineBreak, 1, sizeof kLineBreak - 1, stdout);
+    bytes = lineEnd + 1;
+  }
+}
+
+std::size_t CarriageReturns(const char* bytes, std::size_t length) {
+  std::size_t breaks = 0;
+  for (std::size_t i = 0; i < length; ++i) breaks += bytes[i] == '\n';
+  return breaks;
+}
+
+}  // namespace
+
+// A write that failed ends the output: nothing after it is sent, so that a
+// reader gets no line beyond a gap. Only the count line, the first text,
+// can lack its line break and be followed by more.
+void SendText(const char* bytes, std::size_t length) {
+  Blocks& blocks = TheBlocks();
+  if (!blocks.wholeLines) {
+    std::fwrite(bytes, 1, length, stdout);
+    return;
+  }
+  if (std::ferror(stdout)) return;
+  const std::size_t written =
+      length + (blocks.carriageReturns ? CarriageReturns(bytes, length) : 0);
+  if (blocks.held > 0 && blocks.held + written > kBlockSize && blocks.heldEndsLine) {
+    blocks.held = 0;
+    if (std::fflush(stdout) != 0) return;
+  }
+  blocks.held += written;
+  if (length > 0) blocks.heldEndsLine = bytes[length - 1] == '\n';
+  if (blocks.carriageReturns) {
+    WriteWithCarriageReturns(bytes, length);
+  } else {
+    std::fwrite(bytes, 1, length, stdout);
+  }
+}
 
 }  // namespace portpoll

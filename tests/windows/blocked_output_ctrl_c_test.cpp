@@ -5,9 +5,10 @@
 // that runs kernel32's CtrlRoutine; Wine's console holds its events back
 // while a write waits, so here the test calls that routine itself. Every
 // run must end with the exit code of a Ctrl-C within its limit, and the
-// pipe must hold the run's lines from the first, whole ones only where the
-// pipe was read. Prints how long each run took to end and how the unread
-// pipe's bytes end.
+// pipe must hold the run's lines from the first, whole ones only: the
+// output goes out in blocks of whole lines, and a write that the end cuts
+// short leaves nothing. Prints how long each run took to end and what the
+// pipe held.
 // usage: blocked_output_ctrl_c_test
 #include <windows.h>
 
@@ -22,6 +23,7 @@
 #include "interrupt.h"
 #include "reading_line.h"
 #include "run_end.h"
+#include "self_child.h"
 
 namespace {
 
@@ -98,7 +100,7 @@ void ReadAll(HANDLE pipe, Taken& taken) {
   }
 }
 
-// The run's lines from the first, as the C runtime writes them to a pipe.
+// The run's lines from the first, as they reach a pipe.
 std::string Lines(std::size_t count) {
   std::string lines;
   for (std::size_t cycle = 0; cycle < count; ++cycle) {
@@ -117,20 +119,10 @@ bool Run(const Case& c, DWORD limitMs) {
     return false;
   }
   SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-  wchar_t self[MAX_PATH];
-  GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::wstring command = L"\"" + std::wstring(self) + L"\" " + kWriterRole + L" " +
-                         std::to_wstring(c.event) + L" " +
-                         std::to_wstring(reinterpret_cast<ULONG_PTR>(signal));
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  startup.hStdOutput = writeEnd;
-  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-  PROCESS_INFORMATION child{};
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                      &startup, &child)) {
+  PROCESS_INFORMATION child;
+  if (!StartSelf(std::wstring(kWriterRole) + L" " + std::to_wstring(c.event) + L" " +
+                     std::to_wstring(reinterpret_cast<ULONG_PTR>(signal)),
+                 writeEnd, child)) {
     std::printf("%s: the writer did not start: error %lu\n", c.what, GetLastError());
     return false;
   }
@@ -181,11 +173,11 @@ bool Run(const Case& c, DWORD limitMs) {
               "lines, then %zu bytes of the next\n",
               c.what, ended ? "ended" : "still running, ended by the test", tookMs, code,
               out.size(), lines, tail);
-  const bool passed = ready && ended && code == static_cast<DWORD>(STATUS_CONTROL_C_EXIT) &&
-                      fromTheFirst && (!c.read || whole);
+  const bool passed =
+      ready && ended && code == static_cast<DWORD>(STATUS_CONTROL_C_EXIT) && fromTheFirst && whole;
   if (!ready) std::printf("%s: the pipe was not %s in time\n", c.what, c.read ? "read" : "full");
   if (!fromTheFirst) std::printf("%s: the bytes are not the run's lines from the first\n", c.what);
-  if (c.read && !whole) std::printf("%s: the read pipe does not end with a whole line\n", c.what);
+  if (!whole) std::printf("%s: the pipe does not hold whole lines only\n", c.what);
   return passed;
 }
 
@@ -198,6 +190,8 @@ int wmain(int argc, wchar_t** argv) {
         static_cast<DWORD>(std::wcstoul(argv[2], nullptr, 10))};
     WriteUntilInterrupted(after);
   }
+  // Each line out at once, so that a test that dies keeps what it printed.
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
   const Case cases[] = {
       {"Ctrl-C, the write waiting on a full pipe", CTRL_C_EVENT, false},
       {"Ctrl-Break, the write waiting on a full pipe", CTRL_BREAK_EVENT, false},
