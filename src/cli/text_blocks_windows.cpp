@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "line_block.h"
 #include "text_blocks.h"
 
 namespace portpoll {
@@ -11,11 +12,7 @@ namespace {
 
 // A WriteFile that the process's end cuts short leaves none of its bytes
 // in a pipe (as seen under Wine), so blocks of whole lines leave whole
-// lines.
-constexpr std::size_t kBlockSize = 4096;
-// Room for a block and the text that no longer fits beside it: the stream
-// never writes by itself.
-constexpr std::size_t kBufferSize = 2 * kBlockSize;
+// lines there too.
 constexpr char kLineBreak[] = "\r\n";
 
 struct Blocks {
@@ -23,8 +20,7 @@ struct Blocks {
   // Where the stream was in text mode, whose carriage returns the program
   // now puts in itself.
   bool carriageReturns = false;
-  std::size_t held = 0;  // bytes in the stream's buffer
-  bool heldEndsLine = true;
+  LineBlock block;
 };
 
 // Decided at the first text, before the stream has been used. A console
@@ -33,10 +29,10 @@ struct Blocks {
 // in the carriage returns.
 Blocks StartBlocks() {
   const int out = _fileno(stdout);
-  if (_isatty(out) || std::setvbuf(stdout, nullptr, _IOFBF, kBufferSize) != 0) return {};
+  if (_isatty(out) || std::setvbuf(stdout, nullptr, _IOFBF, kBlockBufferSize) != 0) return {};
   const int mode = _setmode(out, _O_BINARY);
   if (mode == -1) return {};
-  return {true, (mode & _O_TEXT) != 0};
+  return {true, (mode & _O_TEXT) != 0, {}};
 }
 
 Blocks& TheBlocks() {
@@ -66,24 +62,17 @@ std::size_t CarriageReturns(const char* bytes, std::size_t length) {
 
 }  // namespace
 
-// A write that failed ends the output: nothing after it is sent, so that a
-// reader gets no line beyond a gap. Only the count line, the first text,
-// can lack its line break and be followed by more.
+// Only the count line, the first text, can lack its line break and be
+// followed by more.
 void SendText(const char* bytes, std::size_t length) {
   Blocks& blocks = TheBlocks();
   if (!blocks.wholeLines) {
     std::fwrite(bytes, 1, length, stdout);
     return;
   }
-  if (std::ferror(stdout)) return;
   const std::size_t written =
       length + (blocks.carriageReturns ? CarriageReturns(bytes, length) : 0);
-  if (blocks.held > 0 && blocks.held + written > kBlockSize && blocks.heldEndsLine) {
-    blocks.held = 0;
-    if (std::fflush(stdout) != 0) return;
-  }
-  blocks.held += written;
-  if (length > 0) blocks.heldEndsLine = bytes[length - 1] == '\n';
+  if (!blocks.block.Admit(bytes, length, written)) return;
   if (blocks.carriageReturns) {
     WriteWithCarriageReturns(bytes, length);
   } else {

@@ -1,0 +1,40 @@
+// The blocks in which text goes to a file or a pipe: whole lines, at most
+// kBlockSize bytes, one write each. A pipe takes a write of up to that many
+// bytes whole or not at all, so a blocked or non-blocking pipe never holds
+// part of a line.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+namespace portpoll {
+
+constexpr std::size_t kBlockSize = 4096;
+// Room for a block and the text that no longer fits beside it: the stream
+// never writes by itself.
+constexpr std::size_t kBlockBufferSize = 2 * kBlockSize;
+
+// What standard output's buffer holds of the block being made.
+class LineBlock {
+ public:
+  // Before a text that puts `written` bytes in the buffer: sends the block
+  // first when the text would take it past kBlockSize and it ends a line.
+  // False when the text must not go out: a write failed, and a reader is to
+  // get no line beyond a gap.
+  bool Admit(const char* bytes, std::size_t length, std::size_t written) {
+    if (std::ferror(stdout)) return false;
+    if (held_ > 0 && held_ + written > kBlockSize && endsLine_) {
+      held_ = 0;
+      if (std::fflush(stdout) != 0) return false;
+    }
+    held_ += written;
+    if (length > 0) endsLine_ = bytes[length - 1] == '\n';
+    return true;
+  }
+
+ private:
+  std::size_t held_ = 0;
+  bool endsLine_ = true;
+};
+
+}  // namespace portpoll
