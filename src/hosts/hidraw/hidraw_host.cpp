@@ -78,19 +78,16 @@ class HidrawDevice : public standin::HostDevice {
   }
 
   // The ioctl refuses descriptors of the kernel's largest length, which
-  // sysfs gives too.
+  // sysfs gives too. The device code asks for it when it opens the unit, so
+  // the reads take what it says from there, without a parse or an
+  // allocation of their own.
   bool ReportDescriptor(std::vector<std::uint8_t>& descriptor) override {
-    int size = 0;
-    if (ioctl(fd_, HIDIOCGRDESCSIZE, &size) < 0 || size < 0 || size > HID_MAX_DESCRIPTOR_SIZE) {
-      return false;
-    }
-    auto copy = std::make_unique<hidraw_report_descriptor>();
-    copy->size = static_cast<std::uint32_t>(size);
-    if (ioctl(fd_, HIDIOCGRDESC, copy.get()) < 0) {
-      const bool refusedLength = errno == EINVAL;
-      return refusedLength && device_.ReportDescriptor(static_cast<std::size_t>(size), descriptor);
-    }
-    descriptor.assign(copy->value, copy->value + size);
+    if (!ReadDescriptor(descriptor)) return false;
+    standin::ReportLengths lengths;
+    const bool parsed =
+        standin::ParseReportDescriptor(descriptor.data(), descriptor.size(), lengths);
+    inputNumbered_ = parsed && lengths.inputNumbered;
+    if (parsed) Reserve(lengths.input);
     return true;
   }
 
@@ -113,10 +110,11 @@ class HidrawDevice : public standin::HostDevice {
   standin::Transfer ReadReport(std::uint8_t* buffer, std::uint32_t capacity) override {
     const std::size_t idByte = InputNumbered() ? 0 : 1;
     if (capacity <= idByte) return {false, 0, ERROR_INVALID_USER_BUFFER};
-    report_.resize(std::size_t{capacity} + 1);
+    Reserve(capacity);
+    const std::size_t asked = std::size_t{capacity} + 1;
     ssize_t got;
     do {
-      got = read(fd_, report_.data() + idByte, report_.size() - idByte);
+      got = read(fd_, report_.data() + idByte, asked - idByte);
     } while (got < 0 && errno == EINTR);
     if (got < 0) return Failed(errno);
     if (idByte) report_[0] = 0;
@@ -124,14 +122,32 @@ class HidrawDevice : public standin::HostDevice {
   }
 
  private:
+  bool ReadDescriptor(std::vector<std::uint8_t>& descriptor) {
+    int size = 0;
+    if (ioctl(fd_, HIDIOCGRDESCSIZE, &size) < 0 || size < 0 || size > HID_MAX_DESCRIPTOR_SIZE) {
+      return false;
+    }
+    auto copy = std::make_unique<hidraw_report_descriptor>();
+    copy->size = static_cast<std::uint32_t>(size);
+    if (ioctl(fd_, HIDIOCGRDESC, copy.get()) < 0) {
+      const bool refusedLength = errno == EINVAL;
+      return refusedLength && device_.ReportDescriptor(static_cast<std::size_t>(size), descriptor);
+    }
+    descriptor.assign(copy->value, copy->value + size);
+    return true;
+  }
+
+  // Room for a read into a buffer of this capacity, and the byte beyond.
+  void Reserve(std::uint32_t capacity) {
+    if (report_.size() <= capacity) report_.resize(std::size_t{capacity} + 1);
+  }
+
+  // Known once the descriptor has been asked for; a read before that asks.
   bool InputNumbered() {
     if (!inputNumbered_) {
       std::vector<std::uint8_t> descriptor;
-      standin::ReportLengths lengths;
-      inputNumbered_ =
-          ReportDescriptor(descriptor) &&
-          standin::ParseReportDescriptor(descriptor.data(), descriptor.size(), lengths) &&
-          lengths.inputNumbered;
+      inputNumbered_ = false;
+      ReportDescriptor(descriptor);
     }
     return *inputNumbered_;
   }
