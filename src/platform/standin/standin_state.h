@@ -45,7 +45,10 @@ struct State {
   DWORD lastError = ERROR_SUCCESS;
 };
 
-State& state();
+// One for the process, reached without a call: every call of the stand-in
+// goes through it.
+extern State theState;
+inline State& state() { return theState; }
 
 inline OpenDevice* FindDevice(HANDLE handle) {
   return static_cast<OpenDevice*>(state().handles.Find(handle, Kind::kDevice));

@@ -57,10 +57,7 @@ HANDLE Keep(Kind kind, std::unique_ptr<Object> object) {
 
 }  // namespace
 
-State& state() {
-  static State s;
-  return s;
-}
+State theState;
 
 void UseHost(Host* host) { state().override = host; }
 
