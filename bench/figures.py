@@ -96,6 +96,12 @@ def in_process_rows(runs):
                        ("BM_ReadingLineConverted", "converted")):
         rows.append((f"heap allocations per reading line, {what}",
                      counted(runs, name, "allocs", "lines"), "0"))
+    per_run = [total(runs, f"BM_WholeRun/{n}", "allocs") for n in ("c0000", "c0001", "c1000")]
+    per_run = [count / iterations for count, iterations in per_run]
+    rows.append(("heap allocations per whole run on an echo unit, /c0000 / /c0001 / /c1000",
+                 " / ".join(f"{n:.6g}" for n in per_run),
+                 judged("the same: the first cycle allocates nothing",
+                        max(per_run) == min(per_run))))
     writes, cycles = total(runs, "BM_CycleAccounted/echo", "writes")
     reads, _ = total(runs, "BM_CycleAccounted/echo", "reads")
     exchanges = cycles * 4
