@@ -336,7 +336,7 @@ def run_vm_count(build, kernel, repetitions):
     qemu = ("-smp", "1", "-icount", "shift=2,sleep=off", "-plugin", f"{plugin},out={marks}")
     said, skipped = run_vm_bench(build, kernel, 1, 1, 1, "uhid",
                                  windows=("--count", str(repetitions)), qemu=qemu,
-                                 log_name="vm-count.log", said_last="counted")
+                                 log_name="vm-count.log", said_last="counted repetitions")
     if skipped:
         return None, skipped
     return per_exchange(os.path.join(build, "vm-count.log"), marks), None

@@ -7,6 +7,7 @@
 // runs the counting mode instead (counted_runs.h).
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <string>
 #include <vector>
@@ -37,7 +38,11 @@ int main(int argc, char** argv) {
   config.transport = o.transport;
   vmunit::EmulatedUnit unit{config};
   std::string error;
-  if (!unit.Plug(error)) {
+  std::optional<UnitAnswersFirst> answersFirst;
+  if (o.count > 0) answersFirst.emplace();
+  const bool plugged = unit.Plug(error);
+  answersFirst.reset();
+  if (!plugged) {
     Say("error", error);
     return 1;
   }
@@ -50,7 +55,7 @@ int main(int argc, char** argv) {
     };
     pollers.erase(std::remove_if(pollers.begin(), pollers.end(), uncounted), pollers.end());
     CountRuns(pollers, o.count, unit);
-    Say("counted", std::to_string(o.count));
+    Say("counted", "repetitions " + std::to_string(o.count));
     return 0;
   }
   std::unique_ptr<vmwine::WineSession> wine;
