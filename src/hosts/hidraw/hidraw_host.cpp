@@ -92,6 +92,7 @@ class HidrawDevice : public standin::HostDevice {
   }
 
   // The report goes out as framed, byte 0 its report ID: hidraw wants it so.
+  // hidraw's writes wait for the device whether the node blocks or not.
   standin::Transfer WriteReport(const std::uint8_t* report, std::uint32_t length) override {
     ssize_t written;
     do {
@@ -101,7 +102,9 @@ class HidrawDevice : public standin::HostDevice {
     return {true, static_cast<std::uint32_t>(written), 0};
   }
 
-  standin::ReportReadiness WhenReportReady() override { return {fd_, -1}; }
+  // The node does not block: a unit often answers before the read starts,
+  // and a read that finds nothing costs less than a poll before each one.
+  standin::ReportReadiness WhenReportReady() override { return {fd_, 0}; }
 
   // hidraw hands over a report as the device sent it: without a report-ID
   // byte when the device numbers no input reports, which is put back, and
@@ -116,6 +119,8 @@ class HidrawDevice : public standin::HostDevice {
     do {
       got = read(fd_, report_.data() + idByte, asked - idByte);
     } while (got < 0 && errno == EINTR);
+    // None there yet: the read waits for the node.
+    if (got < 0 && errno == EAGAIN) return {false, 0, 0, true};
     if (got < 0) return Failed(errno);
     if (idByte) report_[0] = 0;
     return FitInputReport(report_.data(), static_cast<std::size_t>(got) + idByte, buffer, capacity);
@@ -188,7 +193,7 @@ bool HidrawHost::ListInterfaces(std::vector<standin::HostInterface>& interfaces)
 std::unique_ptr<standin::HostDevice> HidrawHost::Open(const std::wstring& path) {
   const auto narrow = NarrowPath(path);
   if (!narrow) return nullptr;
-  const int fd = open(narrow->c_str(), O_RDWR | O_CLOEXEC);
+  const int fd = open(narrow->c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return nullptr;
   auto device = NodeDevice::Of(fd);
   const auto identity = ReadIdentity(fd);

@@ -36,7 +36,10 @@ bool ReadNow(OpenDevice& device) {
 DWORD WaitForRead(OpenDevice& device, DWORD milliseconds, bool alertable) {
   WaitLimit limit(milliseconds);
   for (;;) {
-    const ReportReadiness readiness = device.host->WhenReportReady();
+    ReportReadiness readiness = device.host->WhenReportReady();
+    // A report that may be there was looked for when the read started or
+    // the last wait ended: now the descriptor tells.
+    if (readiness.fd >= 0 && readiness.afterMs == 0) readiness.afterMs = -1;
     // Reports that come in time, or at once, are counted on the clock.
     if (readiness.afterMs >= 0) limit.UseClock();
     if (readiness.afterMs == 0) {
