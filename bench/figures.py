@@ -365,8 +365,9 @@ def per_exchange(log, marks):
 
 def count_rows(build, kernel, repetitions):
     counted, skipped = run_vm_count(build, kernel, repetitions)
+    times = "once" if repetitions == 1 else f"{repetitions} times"
     title = (f"VM, counted (qemu -icount, one emulated unit, runs of 1,000 and 3,000 "
-             f"exchanges, {repetitions} repetitions): instructions per exchange")
+             f"exchanges, {times}): instructions per exchange")
     if skipped:
         return [(title, "not run: " + skipped, "figure")]
     rows, totals = [], {}
@@ -378,8 +379,9 @@ def count_rows(build, kernel, repetitions):
         chosen = repeated[sums.index(sorted(sums)[len(sums) // 2])]
         parts = ", ".join(f"{what} {value:,.0f}" for what, value in zip(REGIONS, chosen))
         agree = (max(sums) - min(sums)) / middle * 100
-        rows.append((f"{title}, {NAMES[name]}",
-                     f"{middle:,.0f} ({parts}); repetitions within {agree:.2f} %", "figure"))
+        spread_note = f"; the repetitions {agree:.1f} % apart" if len(sums) > 1 else ""
+        rows.append((f"{title}, {NAMES[name]}", f"{middle:,.0f} ({parts}){spread_note}",
+                     "figure"))
     for other, most in (("bare+wait", 1.05), ("hidapi+timeout", None), ("bare", None)):
         ratio = totals["portpoll"] / totals[other]
         target = "figure" if most is None else judged(f"at most {most:g}", ratio <= most)
