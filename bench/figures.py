@@ -96,6 +96,12 @@ def in_process_rows(runs):
                        ("BM_ReadingLineConverted", "converted")):
         rows.append((f"heap allocations per reading line, {what}",
                      counted(runs, name, "allocs", "lines"), "0"))
+    per_run = [total(runs, f"BM_WholeRun/{n}", "allocs") for n in ("c0000", "c0001", "c1000")]
+    per_run = [count / iterations for count, iterations in per_run]
+    rows.append(("heap allocations per whole run on an echo unit, /c0000 / /c0001 / /c1000",
+                 " / ".join(f"{n:.6g}" for n in per_run),
+                 judged("the same: the first cycle allocates nothing",
+                        max(per_run) == min(per_run))))
     writes, cycles = total(runs, "BM_CycleAccounted/echo", "writes")
     reads, _ = total(runs, "BM_CycleAccounted/echo", "reads")
     exchanges = cycles * 4
@@ -219,15 +225,18 @@ def round_ratios(said, kind, first, second):
                             per_round(said, f"{kind} {second}"))]
 
 
-def run_vm_bench(build, kernel, exchanges, rounds, traced, transport, others=0, windows=()):
+def run_vm_bench(build, kernel, exchanges, rounds, traced, transport, others=0, windows=(),
+                 qemu=(), log_name=None, said_last="rate portpoll"):
     """What the VM's guest program said, by key; or the reason it was skipped.
-    windows: the guest's options for the Windows programs under Wine."""
+    windows: the guest's options for the Windows programs under Wine (or,
+    for the counting mode, its --count); qemu: more options for qemu."""
     # The VM sees this machine's root: the programs run where they are.
     build = os.path.abspath(build)
     guest = os.path.join(build, "bench")
     command = [
         os.path.join("rig", "vm", "run-vm"), "--kernel-dir", kernel,
-        "--init", os.path.join(build, "rig", "vm", "portpoll_vm_init"), "--timeout", "1800", "--",
+        "--init", os.path.join(build, "rig", "vm", "portpoll_vm_init"), "--timeout", "1800",
+        *(word for option in qemu for word in ("--qemu", option)), "--",
         os.path.join(guest, "portpoll_vm_bench"),
         "--portpoll", os.path.join(build, "src", "portpoll"),
         "--hidapi", os.path.join(guest, "hidapi_poller"),
@@ -235,7 +244,7 @@ def run_vm_bench(build, kernel, exchanges, rounds, traced, transport, others=0, 
         "--strace", shutil.which("strace") or "/usr/bin/strace",
         "--exchanges", str(exchanges), "--rounds", str(rounds), "--traced", str(traced),
         "--transport", transport, "--others", str(others), *windows]
-    log = os.path.join(build, f"vm-bench-{transport}.log")
+    log = os.path.join(build, log_name or f"vm-bench-{transport}.log")
     # Not a terminal: the guest's runs get /dev/null as standard input anyway.
     with open(log, "w") as console:
         done = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=console,
@@ -247,7 +256,7 @@ def run_vm_bench(build, kernel, exchanges, rounds, traced, transport, others=0, 
             said[" ".join(words[1:3])] = words[3:]
         elif line.startswith("run-vm: skipped: "):
             return None, line[len("run-vm: skipped: "):].strip()
-    if done.returncode != 0 or "rate portpoll" not in said:
+    if done.returncode != 0 or said_last not in said:
         fail(f"the VM comparison on {transport} failed ({done.returncode}); see {log}")
     return said, None
 
@@ -304,6 +313,80 @@ def vm_rows(build, kernel, exchanges, rounds, traced):
         rows.append((f"VM: system calls per exchange (strace -c, {traced} exchanges), {what}",
                      f"{float(total):.3f} ({', '.join(calls)})",
                      "2" if name == "portpoll" else "figure"))
+    return rows
+
+
+# --- instructions counted in the VM ---------------------------------------------
+
+COUNTED = ("portpoll", "bare+wait", "bare", "hidapi+timeout", "hidapi")
+REGIONS = ("kernel", "unit emulator", "program")
+
+
+def run_vm_count(build, kernel, repetitions):
+    """Instructions per exchange by program, one (kernel, unit emulator,
+    program) per repetition; or the reason the count was not run."""
+    plugin = os.path.join(os.path.abspath(build), "bench", "libcount_instructions.so")
+    if not os.path.isfile(plugin):
+        return None, ("the instruction counter was not built: no qemu-plugin.h "
+                      "(scripts/deps/50-bench.sh fetches it)")
+    marks = os.path.join(os.path.abspath(build), "vm-count-marks.txt")
+    # The guest's clock follows its instructions, so that the machine's
+    # load changes nothing. qemu 7.2 does not bring up a second CPU under
+    # -icount; the runs stay on one CPU anyway.
+    qemu = ("-smp", "1", "-icount", "shift=2,sleep=off", "-plugin", f"{plugin},out={marks}")
+    said, skipped = run_vm_bench(build, kernel, 1, 1, 1, "uhid",
+                                 windows=("--count", str(repetitions)), qemu=qemu,
+                                 log_name="vm-count.log", said_last="counted repetitions")
+    if skipped:
+        return None, skipped
+    return per_exchange(os.path.join(build, "vm-count.log"), marks), None
+
+
+def per_exchange(log, marks):
+    """From the runs the guest said and the counts at their marks: per
+    program, (kernel, unit emulator, program) per repetition, the runs of
+    fewer exchanges taken from the runs of more."""
+    runs = [line.split()[2:4] for line in open(log, errors="replace")
+            if line.startswith("portpoll-bench: count ")]
+    counts = [[int(v) for v in line.split()] for line in open(marks)]
+    if len(counts) != 2 * len(runs):
+        fail(f"the counting boot left {len(counts)} marks for {len(runs)} runs; see {marks}")
+    spent = {}
+    for i, (name, n) in enumerate(runs):
+        spent.setdefault(name, {}).setdefault(int(n), []).append(
+            [b - a for a, b in zip(counts[2 * i], counts[2 * i + 1])])
+    counted = {}
+    for name, by_n in spent.items():
+        (fewer, few_runs), (more, more_runs) = sorted(by_n.items())
+        counted[name] = [[(m - f) / (more - fewer) for f, m in zip(a, b)]
+                         for a, b in zip(few_runs, more_runs)]
+    return counted
+
+
+def count_rows(build, kernel, repetitions):
+    counted, skipped = run_vm_count(build, kernel, repetitions)
+    times = "once" if repetitions == 1 else f"{repetitions} times"
+    title = (f"VM, counted (qemu -icount, one emulated unit, runs of 1,000 and 3,000 "
+             f"exchanges, {times}): instructions per exchange")
+    if skipped:
+        return [(title, "not run: " + skipped, "figure")]
+    rows, totals = [], {}
+    for name in COUNTED:
+        repeated = counted[name]
+        sums = [sum(parts) for parts in repeated]
+        middle = statistics.median(sums)
+        totals[name] = middle
+        chosen = repeated[sums.index(sorted(sums)[len(sums) // 2])]
+        parts = ", ".join(f"{what} {value:,.0f}" for what, value in zip(REGIONS, chosen))
+        agree = (max(sums) - min(sums)) / middle * 100
+        spread_note = f"; the repetitions {agree:.1f} % apart" if len(sums) > 1 else ""
+        rows.append((f"{title}, {NAMES[name]}", f"{middle:,.0f} ({parts}){spread_note}",
+                     "figure"))
+    for other, most in (("bare+wait", 1.05), ("hidapi+timeout", None), ("bare", None)):
+        ratio = totals["portpoll"] / totals[other]
+        target = "figure" if most is None else judged(f"at most {most:g}", ratio <= most)
+        rows.append((f"VM, counted: instructions per exchange, portpoll / {NAMES[other]}",
+                     f"{ratio:.3f}", target))
     return rows
 
 
@@ -450,11 +533,13 @@ def main():
         runs = run_benchmarks(bench, 0.01, 1, log)
         rows = (in_process_rows(runs) + whole_process_rows(sim, 2000, 1) +
                 vm_rows(options.build, options.kernel, 500, 1, 200) +
+                count_rows(options.build, options.kernel, 1) +
                 usb_rows(options.build, options.kernel, 100, 1, windows))
     else:
         runs = run_benchmarks(bench, 0.5, 3, log)
         rows = (in_process_rows(runs) + whole_process_rows(sim, 100000, 5) +
                 vm_rows(options.build, options.kernel, 2000, 31, 2000) +
+                count_rows(options.build, options.kernel, 5) +
                 usb_rows(options.build, options.kernel, 500, 11, windows))
     print("\n".join(table(rows)))
     if not options.smoke:

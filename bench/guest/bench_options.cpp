@@ -15,6 +15,7 @@ bool ReadOptions(int argc, char** argv, Options& o) {
     else if (key == "--rounds") o.rounds = std::atoi(value.c_str());
     else if (key == "--traced") o.traced = std::atol(value.c_str());
     else if (key == "--others") o.others = std::atoi(value.c_str());
+    else if (key == "--count") o.count = std::atoi(value.c_str());
     else if (key == "--exe-x64") o.exeX64 = value;
     else if (key == "--hidapi-x64") o.hidapiX64 = value;
     else if (key == "--wine-x64") o.wineX64 = value;
@@ -34,7 +35,7 @@ bool ReadOptions(int argc, char** argv, Options& o) {
 void PrintUsage(const char* program) {
   std::printf("usage: %s --portpoll P --hidapi P --bare P --strace P "
               "[--exchanges N] [--rounds N] [--traced N] [--transport uhid|usb] "
-              "[--others N] [--prefix P [--exe-x64 P [--hidapi-x64 P] --wine-x64 P] "
+              "[--others N] [--count N] [--prefix P [--exe-x64 P [--hidapi-x64 P] --wine-x64 P] "
               "[--exe-x86 P [--hidapi-x86 P] --wine-x86 P]]\n",
               program);
 }

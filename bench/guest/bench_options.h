@@ -15,6 +15,9 @@ struct Options {
   // HID devices of another vendor plugged beside the unit for the time of
   // portpoll's discovery; 0: none.
   int others = 0;
+  // Repetitions of the counting mode, which runs instead of the rounds
+  // when the VM runs under the instruction counter; 0: rounds as usual.
+  int count = 0;
   // For each Windows build: portpoll.exe, the hidapi poller beside it and
   // their Wine loader; and the prefix made on the host. None: no Windows runs.
   std::string exeX64, hidapiX64, wineX64, exeX86, hidapiX86, wineX86, prefix;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "instruction_marker.h"
 #include "say.h"
 
 namespace {
@@ -18,12 +19,14 @@ double Now() {
 
 }  // namespace
 
-RunTimes TimedRun(const Command& command, long n, vmunit::EmulatedUnit& unit) {
+RunTimes TimedRun(const Command& command, long n, vmunit::EmulatedUnit& unit, bool marked) {
   const std::uint32_t before = unit.Exchanges();
+  if (marked) MarkOrExit();
   const double start = Now();
   CpuTimes cpu;
   const int code = Run(command, cpu);
   const double seconds = Now() - start;
+  if (marked) MarkOrExit();
   // The unit counts an answer just after sending it, so the poller may have
   // ended before the count of its last exchange.
   long answered = static_cast<long>(unit.Exchanges() - before);

@@ -3,16 +3,21 @@
 // same number of exchanges, and prints on the console, per program, the
 // exchanges per second, the CPU time per exchange and the system calls per
 // exchange. The Windows portpoll.exe and the hidapi poller built for
-// Windows, when given, run under Wine in the same turns.
+// Windows, when given, run under Wine in the same turns. With --count it
+// runs the counting mode instead (counted_runs.h).
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <string>
 #include <vector>
 
 #include "bench_options.h"
+#include "counted_runs.h"
 #include "discovery_report.h"
 #include "emulated_unit.h"
 #include "endpoint_intervals.h"
+#include "instruction_marker.h"
 #include "one_cpu.h"
 #include "pollers.h"
 #include "rounds.h"
@@ -28,17 +33,31 @@ int main(int argc, char** argv) {
   }
   // Before the unit's thread starts: it and every poller inherit the CPU.
   StayOnOneCpu();
+  if (o.count > 0) PrepareMarkers();
   vmunit::DeviceConfig config;
   config.transport = o.transport;
   vmunit::EmulatedUnit unit{config};
   std::string error;
-  if (!unit.Plug(error)) {
+  std::optional<UnitAnswersFirst> answersFirst;
+  if (o.count > 0) answersFirst.emplace();
+  const bool plugged = unit.Plug(error);
+  answersFirst.reset();
+  if (!plugged) {
     Say("error", error);
     return 1;
   }
   const std::string& node = unit.NodePath();
   if (o.transport == vmunit::Transport::kUsbGadget) SayEndpointIntervals(node);
   std::vector<Poller> pollers = LinuxPollers(o, node);
+  if (o.count > 0) {
+    const auto uncounted = [](const Poller& poller) {
+      return !poller.traced || poller.name == "portpoll>pipe" || poller.name == "bare+lines";
+    };
+    pollers.erase(std::remove_if(pollers.begin(), pollers.end(), uncounted), pollers.end());
+    CountRuns(pollers, o.count, unit);
+    Say("counted", "repetitions " + std::to_string(o.count));
+    return 0;
+  }
   std::unique_ptr<vmwine::WineSession> wine;
   for (Poller& poller : WinePollers(o, wine, error)) pollers.push_back(std::move(poller));
   if (!error.empty()) {

@@ -4,8 +4,10 @@
 // changes root into it, runs the command of /vm/command (the working
 // folder, then one argument per line) with the variables of
 // /vm/environment besides its own, says how it ended on the console and
-// powers off.
+// powers off. A program may ask it for a marker for the bench's instruction
+// counter (see Mark).
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/reboot.h>
 #include <sys/stat.h>
@@ -145,6 +147,23 @@ bool MountRoot() {
   return true;
 }
 
+// The bench's counting mode runs qemu with a plugin that notes the guest's
+// instruction counts at each marker instruction (bench/qemu). A program asks
+// for one with SIGUSR1 and gets SIGUSR1 back once it has been executed, so
+// that everything it does in between is counted between two markers.
+void Mark(int, siginfo_t* asker, void*) {
+  asm volatile("nopl 0x504d4b01(%%rax)" ::: "memory");
+  kill(asker->si_pid, SIGUSR1);
+}
+
+void AnswerMarkers() {
+  struct sigaction action {};
+  action.sa_sigaction = Mark;
+  action.sa_flags = SA_SIGINFO | SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGUSR1, &action, nullptr);
+}
+
 std::vector<char*> Pointers(const std::vector<std::string>& words) {
   std::vector<char*> pointers;
   for (const std::string& word : words) pointers.push_back(const_cast<char*>(word.c_str()));
@@ -192,6 +211,7 @@ int Start() {
     return 125;
   }
   if (!WaitForNode(kUhidNode)) return 125;
+  AnswerMarkers();
   return Run({command.begin() + 1, command.end()}, variables);
 }
 

@@ -8,3 +8,6 @@ apt-get install -y --no-install-recommends cmake make g++ gcc python3 \
   libbenchmark-dev strace libhidapi-dev qemu-system-x86 cpio
 # A Node.js that came with its own npm conflicts with Debian's npm package.
 command -v npm >/dev/null || apt-get install -y --no-install-recommends npm
+# The plugin header for the bench's instruction counter, from the source of
+# the qemu just installed.
+"$(dirname "$0")/../../bench/qemu/fetch-plugin-header" /usr/local/include/qemu-plugin

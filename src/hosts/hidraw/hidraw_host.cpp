@@ -78,8 +78,56 @@ class HidrawDevice : public standin::HostDevice {
   }
 
   // The ioctl refuses descriptors of the kernel's largest length, which
-  // sysfs gives too.
+  // sysfs gives too. The device code asks for it when it opens the unit, so
+  // the reads take what it says from there, without a parse or an
+  // allocation of their own.
   bool ReportDescriptor(std::vector<std::uint8_t>& descriptor) override {
+    if (!ReadDescriptor(descriptor)) return false;
+    standin::ReportLengths lengths;
+    const bool parsed =
+        standin::ParseReportDescriptor(descriptor.data(), descriptor.size(), lengths);
+    inputNumbered_ = parsed && lengths.inputNumbered;
+    if (parsed) Reserve(lengths.input);
+    return true;
+  }
+
+  // The report goes out as framed, byte 0 its report ID: hidraw wants it so.
+  // hidraw's writes wait for the device whether the node blocks or not.
+  standin::Transfer WriteReport(const std::uint8_t* report, std::uint32_t length) override {
+    ssize_t written;
+    do {
+      written = write(fd_, report, length);
+    } while (written < 0 && errno == EINTR);
+    if (written < 0) return Failed(errno);
+    return {true, static_cast<std::uint32_t>(written), 0};
+  }
+
+  // The node does not block: a unit often answers before the read starts,
+  // and a read that finds nothing costs less than a poll before each one.
+  standin::ReportReadiness WhenReportReady() override { return {fd_, 0}; }
+
+  // hidraw hands over a report as the device sent it: without a report-ID
+  // byte when the device numbers no input reports, which is put back, and
+  // at its own length, which FitInputReport settles. A byte more than fits
+  // is asked for, to see a report that is too long.
+  standin::Transfer ReadReport(std::uint8_t* buffer, std::uint32_t capacity) override {
+    const std::size_t idByte = InputNumbered() ? 0 : 1;
+    if (capacity <= idByte) return {false, 0, ERROR_INVALID_USER_BUFFER};
+    Reserve(capacity);
+    const std::size_t asked = std::size_t{capacity} + 1;
+    ssize_t got;
+    do {
+      got = read(fd_, report_.data() + idByte, asked - idByte);
+    } while (got < 0 && errno == EINTR);
+    // None there yet: the read waits for the node.
+    if (got < 0 && errno == EAGAIN) return {false, 0, 0, true};
+    if (got < 0) return Failed(errno);
+    if (idByte) report_[0] = 0;
+    return FitInputReport(report_.data(), static_cast<std::size_t>(got) + idByte, buffer, capacity);
+  }
+
+ private:
+  bool ReadDescriptor(std::vector<std::uint8_t>& descriptor) {
     int size = 0;
     if (ioctl(fd_, HIDIOCGRDESCSIZE, &size) < 0 || size < 0 || size > HID_MAX_DESCRIPTOR_SIZE) {
       return false;
@@ -94,44 +142,17 @@ class HidrawDevice : public standin::HostDevice {
     return true;
   }
 
-  // The report goes out as framed, byte 0 its report ID: hidraw wants it so.
-  standin::Transfer WriteReport(const std::uint8_t* report, std::uint32_t length) override {
-    ssize_t written;
-    do {
-      written = write(fd_, report, length);
-    } while (written < 0 && errno == EINTR);
-    if (written < 0) return Failed(errno);
-    return {true, static_cast<std::uint32_t>(written), 0};
+  // Room for a read into a buffer of this capacity, and the byte beyond.
+  void Reserve(std::uint32_t capacity) {
+    if (report_.size() <= capacity) report_.resize(std::size_t{capacity} + 1);
   }
 
-  standin::ReportReadiness WhenReportReady() override { return {fd_, -1}; }
-
-  // hidraw hands over a report as the device sent it: without a report-ID
-  // byte when the device numbers no input reports, which is put back, and
-  // at its own length, which FitInputReport settles. A byte more than fits
-  // is asked for, to see a report that is too long.
-  standin::Transfer ReadReport(std::uint8_t* buffer, std::uint32_t capacity) override {
-    const std::size_t idByte = InputNumbered() ? 0 : 1;
-    if (capacity <= idByte) return {false, 0, ERROR_INVALID_USER_BUFFER};
-    report_.resize(std::size_t{capacity} + 1);
-    ssize_t got;
-    do {
-      got = read(fd_, report_.data() + idByte, report_.size() - idByte);
-    } while (got < 0 && errno == EINTR);
-    if (got < 0) return Failed(errno);
-    if (idByte) report_[0] = 0;
-    return FitInputReport(report_.data(), static_cast<std::size_t>(got) + idByte, buffer, capacity);
-  }
-
- private:
+  // Known once the descriptor has been asked for; a read before that asks.
   bool InputNumbered() {
     if (!inputNumbered_) {
       std::vector<std::uint8_t> descriptor;
-      standin::ReportLengths lengths;
-      inputNumbered_ =
-          ReportDescriptor(descriptor) &&
-          standin::ParseReportDescriptor(descriptor.data(), descriptor.size(), lengths) &&
-          lengths.inputNumbered;
+      inputNumbered_ = false;
+      ReportDescriptor(descriptor);
     }
     return *inputNumbered_;
   }
@@ -172,7 +193,7 @@ bool HidrawHost::ListInterfaces(std::vector<standin::HostInterface>& interfaces)
 std::unique_ptr<standin::HostDevice> HidrawHost::Open(const std::wstring& path) {
   const auto narrow = NarrowPath(path);
   if (!narrow) return nullptr;
-  const int fd = open(narrow->c_str(), O_RDWR | O_CLOEXEC);
+  const int fd = open(narrow->c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return nullptr;
   auto device = NodeDevice::Of(fd);
   const auto identity = ReadIdentity(fd);

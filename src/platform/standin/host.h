@@ -41,7 +41,9 @@ struct Transfer {
 };
 
 // When a device has an input report to hand over: now, once a descriptor
-// turns readable, after a delay, or never.
+// turns readable, after a delay, or never. With a descriptor and a delay of
+// 0, a report may be there now: the read is tried at once, and the report
+// that it passes over sends it to wait for the descriptor.
 struct ReportReadiness {
   int fd = -1;        // readable when a report has come; -1 for none
   int afterMs = 0;    // a report is there after this many ms; -1 for never

@@ -1,8 +1,7 @@
 #include "waits.h"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <time.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -10,100 +9,145 @@
 #include <climits>
 #include <cstdint>
 
-#include "deadline.h"
-
 namespace standin {
 namespace {
 
 HANDLE const kCurrentThread = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-2));
+constexpr long kNanosPerMs = 1000000;
+constexpr long kNanosPerSecond = 1000000000;
 
 // The queued APC. Lock-free atomics, so that a signal handler may queue it.
 std::atomic<PAPCFUNC> queuedApc{nullptr};
 std::atomic<ULONG_PTR> queuedApcData{0};
-// A byte in this pipe wakes the alertable wait that polls its read end, so
-// that an APC queued just before the poll is not missed.
-std::atomic<int> wakeRead{-1};
-std::atomic<int> wakeWrite{-1};
+// The time left of the alertable wait about to start, if any. An APC queued
+// after the wait's check and before its system call sets it to zero, so
+// that the call returns at once: the kernel reads it only when the call
+// starts, and a signal during the call ends the call.
+std::atomic<timespec*> armedWait{nullptr};
 static_assert(std::atomic<PAPCFUNC>::is_always_lock_free &&
                   std::atomic<ULONG_PTR>::is_always_lock_free &&
-                  std::atomic<int>::is_always_lock_free,
+                  std::atomic<timespec*>::is_always_lock_free,
               "an APC is queued from signal handlers");
 
-// Made by the first alertable wait; an APC queued before it is seen by the
-// check that follows.
-int WakeFd() {
-  if (wakeRead.load() < 0) {
-    int ends[2];
-    if (pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) return -1;
-    wakeWrite.store(ends[1]);
-    wakeRead.store(ends[0]);
-  }
-  return wakeRead.load();
-}
-
 bool RunQueuedApc() {
-  const ULONG_PTR data = queuedApcData.load();
-  const PAPCFUNC function = queuedApc.exchange(nullptr);
+  const ULONG_PTR data = queuedApcData.load(std::memory_order_relaxed);
+  const PAPCFUNC function = queuedApc.exchange(nullptr, std::memory_order_relaxed);
   if (!function) return false;
-  char drained[16];
-  while (read(wakeRead.load(), drained, sizeof drained) > 0) {
-  }
   function(data);
   return true;
 }
 
-int PollTimeout(DWORD milliseconds) {
-  if (milliseconds == INFINITE) return -1;
-  return milliseconds > INT_MAX ? INT_MAX : static_cast<int>(milliseconds);
+timespec Now() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now;
+}
+
+timespec Difference(const timespec& later, const timespec& earlier) {
+  timespec span{later.tv_sec - earlier.tv_sec, later.tv_nsec - earlier.tv_nsec};
+  if (span.tv_nsec < 0) {
+    --span.tv_sec;
+    span.tv_nsec += kNanosPerSecond;
+  }
+  if (span.tv_sec < 0) span = {};
+  return span;
+}
+
+timespec Sum(const timespec& a, const timespec& b) {
+  timespec sum{a.tv_sec + b.tv_sec, a.tv_nsec + b.tv_nsec};
+  if (sum.tv_nsec >= kNanosPerSecond) {
+    ++sum.tv_sec;
+    sum.tv_nsec -= kNanosPerSecond;
+  }
+  return sum;
+}
+
+timespec Span(DWORD milliseconds) {
+  return {static_cast<time_t>(milliseconds / 1000),
+          static_cast<long>(milliseconds % 1000) * kNanosPerMs};
+}
+
+// The raw call, not libc's ppoll, which waits on a copy of the time left
+// that an APC could not zero.
+int PollUntil(pollfd* watched, nfds_t count, timespec* left) {
+  return static_cast<int>(syscall(SYS_ppoll, watched, count, left, nullptr, 0));
 }
 
 }  // namespace
 
-Woken WaitFor(int fd, DWORD milliseconds, bool alertable) {
-  const int wake = alertable ? WakeFd() : -1;
-  platform::Deadline limit(GetTickCount, milliseconds);
-  // Only a wait that a signal stops but that must go on reads the clock.
-  if (!alertable) limit.Start();
-  DWORD left = milliseconds;
+// An endless limit waits for years at a time: no call of the stand-in's
+// lasts that long.
+WaitLimit::WaitLimit(DWORD milliseconds)
+    : left_(milliseconds == INFINITE ? timespec{INT_MAX, 0} : Span(milliseconds)),
+      endless_(milliseconds == INFINITE) {}
+
+void WaitLimit::Settle() {
+  if (endless_) left_ = {INT_MAX, 0};
+  else if (clocked_) left_ = Difference(end_, Now());
+}
+
+bool WaitLimit::Over() {
+  Settle();
+  return !endless_ && left_.tv_sec == 0 && left_.tv_nsec == 0;
+}
+
+bool WaitLimit::Exceeds(DWORD milliseconds) {
+  Settle();
+  const timespec span = Span(milliseconds);
+  return left_.tv_sec > span.tv_sec ||
+         (left_.tv_sec == span.tv_sec && left_.tv_nsec > span.tv_nsec);
+}
+
+void WaitLimit::UseClock() {
+  if (clocked_ || endless_) return;
+  end_ = Sum(Now(), left_);
+  clocked_ = true;
+}
+
+Woken WaitFor(int fd, WaitLimit& limit, bool alertable) {
+  pollfd watched{fd, POLLIN, 0};
+  const nfds_t count = fd >= 0 ? 1 : 0;
   for (;;) {
-    if (alertable && RunQueuedApc()) return Woken::kAlerted;
-    pollfd watched[] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
-    const int ready = poll(watched, 2, PollTimeout(left));
-    if (ready == 0) return Woken::kTimedOut;
-    if (ready > 0) {
-      // A descriptor in error is ready too: its read tells what went wrong.
-      if (watched[0].revents) return Woken::kReady;
-      continue;  // the wake-up: the check above runs the APC
-    }
-    if (errno != EINTR) return Woken::kReady;
     if (alertable) {
-      RunQueuedApc();
-      return Woken::kAlerted;
+      armedWait.store(&limit.left_, std::memory_order_relaxed);
+      std::atomic_signal_fence(std::memory_order_seq_cst);
+      if (RunQueuedApc()) {
+        armedWait.store(nullptr, std::memory_order_relaxed);
+        return Woken::kAlerted;
+      }
     }
-    left = limit.RemainingMs();
-    if (left == 0) return Woken::kTimedOut;
+    const int ready = PollUntil(&watched, count, &limit.left_);
+    const int error = errno;
+    if (alertable) {
+      armedWait.store(nullptr, std::memory_order_relaxed);
+      std::atomic_signal_fence(std::memory_order_seq_cst);
+    }
+    limit.Settle();
+    // Cut short by an APC, or ended at once by one queued as it began: an
+    // APC comes first, as an interrupt ends the wait whatever is ready.
+    if (alertable && RunQueuedApc()) return Woken::kAlerted;
+    // A descriptor in error is ready too: its read tells what went wrong.
+    if (ready > 0 || (ready < 0 && error != EINTR)) return Woken::kReady;
+    // A signal of another kind cuts a wait short that goes on.
+    if (ready == 0 || limit.Over()) return Woken::kTimedOut;
   }
 }
 
 }  // namespace standin
 
 DWORD SleepEx(DWORD milliseconds, BOOL alertable) {
-  const bool alerted = standin::WaitFor(-1, milliseconds, alertable != FALSE) ==
-                       standin::Woken::kAlerted;
+  standin::WaitLimit limit(milliseconds);
+  const bool alerted =
+      standin::WaitFor(-1, limit, alertable != FALSE) == standin::Woken::kAlerted;
   return alerted ? WAIT_IO_COMPLETION : 0;
 }
 
 DWORD QueueUserAPC(PAPCFUNC function, HANDLE thread, ULONG_PTR data) {
   if (!function || thread != standin::kCurrentThread) return 0;
-  const int savedErrno = errno;
-  standin::queuedApcData.store(data);
-  standin::queuedApc.store(function);
-  const int wake = standin::wakeWrite.load();
-  const char byte = 1;
-  if (wake >= 0 && write(wake, &byte, 1) < 0) {
-    // A full pipe already holds a wake-up.
-  }
-  errno = savedErrno;
+  standin::queuedApcData.store(data, std::memory_order_relaxed);
+  standin::queuedApc.store(function, std::memory_order_relaxed);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  if (timespec* left = standin::armedWait.load(std::memory_order_relaxed)) *left = {};
   return 1;
 }
 

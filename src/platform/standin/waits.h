@@ -2,15 +2,42 @@
 // an APC queued to the thread has run.
 #pragma once
 
+#include <time.h>
+
 #include "standin_calls.h"
 
 namespace standin {
 
 enum class Woken { kReady, kTimedOut, kAlerted };
 
-// Waits up to milliseconds (INFINITE: without end) for fd, unless -1, to
-// turn readable. An alertable wait ends once a queued APC has run, or a
-// signal handler, which is this system's kind of APC.
-Woken WaitFor(int fd, DWORD milliseconds, bool alertable);
+// The time a wait has left. The kernel counts it down as it waits, so a
+// wait that goes on needs no clock; a caller that spends time between
+// waits counts it on the clock (UseClock).
+class WaitLimit {
+ public:
+  explicit WaitLimit(DWORD milliseconds);
+
+  bool Endless() const { return endless_; }
+  // Whether it has run out, on the clock once UseClock has started it.
+  bool Over();
+  // Whether more than this many milliseconds are left.
+  bool Exceeds(DWORD milliseconds);
+  // From now on what is left is also counted on the clock.
+  void UseClock();
+
+ private:
+  friend Woken WaitFor(int fd, WaitLimit& limit, bool alertable);
+  void Settle();
+
+  timespec left_;
+  bool endless_;
+  bool clocked_ = false;
+  timespec end_{};
+};
+
+// Waits for fd, unless -1, to turn readable, up to what the limit has left,
+// and leaves in it what is left then. An alertable wait ends once a queued
+// APC has run, or a signal handler, which is this system's kind of APC.
+Woken WaitFor(int fd, WaitLimit& limit, bool alertable);
 
 }  // namespace standin

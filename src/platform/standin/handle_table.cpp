@@ -1,0 +1,44 @@
+#include "handle_table.h"
+
+#include <algorithm>
+
+namespace standin {
+
+HANDLE HandleTable::Add(Kind kind, std::unique_ptr<Object> object) {
+  std::size_t index;
+  if (!free_.empty()) {
+    index = free_.back();
+    free_.pop_back();
+  } else {
+    // Slot numbers start at 1, so that no handle is null.
+    if (slots_.size() >= kIndexMask) return nullptr;
+    index = slots_.size();
+    slots_.emplace_back();
+  }
+  Slot& slot = slots_[index];
+  slot.kind = kind;
+  slot.object = std::move(object);
+  const std::uintptr_t value = (std::uintptr_t{slot.generation} << kGenerationShift) |
+                               ((index + 1) << kIndexShift);
+  return reinterpret_cast<HANDLE>(value);
+}
+
+bool HandleTable::Remove(HANDLE handle, Kind kind) {
+  if (!Find(handle, kind)) return false;
+  const auto value = reinterpret_cast<std::uintptr_t>(handle);
+  const std::size_t index = ((value >> kIndexShift) & kIndexMask) - 1;
+  Slot& slot = slots_[index];
+  // Out of the table before it goes, in case its destructor looks.
+  const std::unique_ptr<Object> gone = std::move(slot.object);
+  slot.kind = Kind::kFree;
+  ++slot.generation;
+  free_.push_back(index);
+  return true;
+}
+
+std::size_t HandleTable::Count(Kind kind) const {
+  return static_cast<std::size_t>(std::count_if(
+      slots_.begin(), slots_.end(), [kind](const Slot& slot) { return slot.kind == kind; }));
+}
+
+}  // namespace standin

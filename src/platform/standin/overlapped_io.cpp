@@ -1,0 +1,174 @@
+// The stand-in's overlapped I/O on devices: a write ends at once, a read
+// ends at once when the host has its report and waits for it otherwise.
+// The handles lead straight to their objects, and a wait for a read counts
+// its limit down in the kernel, so that an exchange costs little more than
+// the host's own calls.
+#include "standin_calls.h"
+#include "standin_state.h"
+#include "waits.h"
+
+namespace standin {
+namespace {
+
+// Operation results as the stand-in keeps them in OVERLAPPED::Internal:
+// a Windows error code, or this while the operation is in flight.
+constexpr ULONG_PTR kInFlight = 0x103;
+
+void Signal(HANDLE handle) {
+  if (Event* event = FindEvent(handle)) {
+    event->signalled = true;
+    event->reader = nullptr;
+  }
+}
+
+// False when the host passed the report over: the read is still pending.
+bool ReadNow(OpenDevice& device) {
+  const Transfer done =
+      device.host->ReadReport(device.pending.buffer, device.pending.length);
+  if (done.passedOver) return false;
+  Complete(device, done.ok ? ERROR_SUCCESS : done.error, done.ok ? done.bytes : 0);
+  return true;
+}
+
+// Waits for the host to have the pending read's report, and reads it; the
+// limit runs from the wait's start and covers every wait for a report the
+// host says will come, and every report that it passes over.
+DWORD WaitForRead(OpenDevice& device, DWORD milliseconds, bool alertable) {
+  WaitLimit limit(milliseconds);
+  for (;;) {
+    ReportReadiness readiness = device.host->WhenReportReady();
+    // A report that may be there was looked for when the read started or
+    // the last wait ended: now the descriptor tells.
+    if (readiness.fd >= 0 && readiness.afterMs == 0) readiness.afterMs = -1;
+    // Reports that come in time, or at once, are counted on the clock.
+    if (readiness.afterMs >= 0) limit.UseClock();
+    if (readiness.afterMs == 0) {
+      if (ReadNow(device)) return WAIT_OBJECT_0;
+      if (limit.Over()) return WAIT_TIMEOUT;
+      continue;
+    }
+    const bool sooner =
+        readiness.afterMs > 0 && limit.Exceeds(static_cast<DWORD>(readiness.afterMs));
+    WaitLimit span = sooner ? WaitLimit(static_cast<DWORD>(readiness.afterMs)) : limit;
+    switch (WaitFor(readiness.fd, span, alertable)) {
+      case Woken::kAlerted:
+        return WAIT_IO_COMPLETION;
+      case Woken::kReady:
+        if (ReadNow(device)) return WAIT_OBJECT_0;
+        // Passed over: the wait goes on with what is left.
+        if (!sooner) limit = span;
+        if (limit.Over()) return WAIT_TIMEOUT;
+        break;
+      case Woken::kTimedOut:
+        if (!sooner) return WAIT_TIMEOUT;
+        break;
+    }
+  }
+}
+
+// The device for an overlapped operation, with its event reset; null, and
+// the error left, when the call cannot start one.
+OpenDevice* Start(HANDLE file, const void* buffer, LPOVERLAPPED overlapped, Event*& event) {
+  OpenDevice* device = FindDevice(file);
+  if (!device) return Fail(ERROR_INVALID_HANDLE, static_cast<OpenDevice*>(nullptr));
+  event = overlapped ? FindEvent(overlapped->hEvent) : nullptr;
+  if (!buffer || !device->overlapped || !event || device->pending.operation) {
+    return Fail(ERROR_INVALID_PARAMETER, static_cast<OpenDevice*>(nullptr));
+  }
+  event->signalled = false;
+  overlapped->Internal = kInFlight;
+  overlapped->InternalHigh = 0;
+  return device;
+}
+
+}  // namespace
+
+void Complete(OpenDevice& device, DWORD error, DWORD bytes) {
+  OVERLAPPED* operation = device.pending.operation;
+  device.pending = PendingRead{};
+  operation->Internal = error;
+  operation->InternalHigh = bytes;
+  Signal(operation->hEvent);
+}
+
+}  // namespace standin
+
+using namespace standin;
+
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite,
+               LPDWORD bytesWritten, LPOVERLAPPED overlapped) {
+  if (bytesWritten) *bytesWritten = 0;
+  Event* event = nullptr;
+  OpenDevice* device = Start(file, buffer, overlapped, event);
+  if (!device) return FALSE;
+  const Transfer done =
+      device->host->WriteReport(static_cast<const std::uint8_t*>(buffer), bytesToWrite);
+  overlapped->Internal = done.ok ? ERROR_SUCCESS : done.error;
+  overlapped->InternalHigh = done.ok ? done.bytes : 0;
+  event->signalled = true;
+  if (!done.ok) return Fail(done.error, FALSE);
+  if (bytesWritten) *bytesWritten = done.bytes;
+  return TRUE;
+}
+
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead,
+              LPOVERLAPPED overlapped) {
+  if (bytesRead) *bytesRead = 0;
+  Event* event = nullptr;
+  OpenDevice* device = Start(file, buffer, overlapped, event);
+  if (!device) return FALSE;
+  device->pending = {overlapped, static_cast<std::uint8_t*>(buffer), bytesToRead};
+  if (device->host->WhenReportReady().afterMs != 0 || !ReadNow(*device)) {
+    event->reader = file;
+    return Fail(ERROR_IO_PENDING, FALSE);
+  }
+  if (overlapped->Internal != ERROR_SUCCESS) {
+    return Fail(static_cast<DWORD>(overlapped->Internal), FALSE);
+  }
+  if (bytesRead) *bytesRead = static_cast<DWORD>(overlapped->InternalHigh);
+  return TRUE;
+}
+
+BOOL GetOverlappedResult(HANDLE file, LPOVERLAPPED overlapped,
+                         LPDWORD bytesTransferred, BOOL wait) {
+  OpenDevice* device = FindDevice(file);
+  if (!device) return Fail(ERROR_INVALID_HANDLE, FALSE);
+  if (!overlapped || !bytesTransferred) return Fail(ERROR_INVALID_PARAMETER, FALSE);
+  if (overlapped->Internal == kInFlight) {
+    if (!wait || device->pending.operation != overlapped) {
+      return Fail(ERROR_IO_INCOMPLETE, FALSE);
+    }
+    WaitForRead(*device, INFINITE, false);
+  }
+  *bytesTransferred = static_cast<DWORD>(overlapped->InternalHigh);
+  if (overlapped->Internal != ERROR_SUCCESS) {
+    return Fail(static_cast<DWORD>(overlapped->Internal), FALSE);
+  }
+  return TRUE;
+}
+
+BOOL CancelIo(HANDLE file) {
+  OpenDevice* device = FindDevice(file);
+  if (!device) return Fail(ERROR_INVALID_HANDLE, FALSE);
+  if (device->pending.operation) Complete(*device, ERROR_OPERATION_ABORTED, 0);
+  return TRUE;
+}
+
+DWORD WaitForSingleObjectEx(HANDLE object, DWORD milliseconds, BOOL alertable) {
+  Event* event = FindEvent(object);
+  if (!event) return Fail(ERROR_INVALID_HANDLE, WAIT_FAILED);
+  if (!event->signalled) {
+    // With one thread, only the read it belongs to can signal the event.
+    OpenDevice* reading = FindDevice(event->reader);
+    if (reading && reading->pending.operation &&
+        reading->pending.operation->hEvent == object) {
+      const DWORD result = WaitForRead(*reading, milliseconds, alertable != FALSE);
+      if (result != WAIT_OBJECT_0) return result;
+    } else {
+      return SleepEx(milliseconds, alertable) == WAIT_IO_COMPLETION ? WAIT_IO_COMPLETION
+                                                                    : WAIT_TIMEOUT;
+    }
+  }
+  if (!event->manualReset) event->signalled = false;
+  return WAIT_OBJECT_0;
+}
