@@ -8,19 +8,17 @@
 #include <fstream>
 #include <memory>
 
-#include "time_scale.h"
+#include "wait_until.h"
 
 namespace vmunit {
 
 constexpr char kHidrawClass[] = "/sys/class/hidraw";
 
 std::string WaitFor(const std::function<std::string()>& find, std::chrono::seconds wait) {
-  const auto deadline = std::chrono::steady_clock::now() + rig::Scaled(wait);
-  for (;;) {
-    std::string found = find();
-    if (!found.empty() || std::chrono::steady_clock::now() > deadline) return found;
-    usleep(10000);
-  }
+  std::string found;
+  rig::WaitUntil([&find, &found] { return !(found = find()).empty(); }, wait,
+                 std::chrono::milliseconds(10));
+  return found;
 }
 
 std::vector<std::string> Entries(const std::string& directory) {

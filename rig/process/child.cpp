@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "time_scale.h"
@@ -20,6 +21,12 @@ namespace {
 
 double Seconds(const timeval& time) {
   return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) * 1e-6;
+}
+
+std::string Joined(const std::vector<std::string>& words) {
+  std::string joined;
+  for (const std::string& word : words) joined += (joined.empty() ? "" : " ") + word;
+  return joined;
 }
 
 std::vector<char*> Pointers(const std::vector<std::string>& words) {
@@ -99,8 +106,20 @@ std::string ChildResult::Ended() const {
   return "ended by signal " + std::to_string(termSignal);
 }
 
+std::string ChildResult::Describe() const {
+  char after[48];
+  std::snprintf(after, sizeof after, "after %.2f s, ", seconds);
+  std::string text = command + ": " + (started ? after : "") + Ended() + ", output (" +
+                     std::to_string(out.size()) + " bytes):\n" + out;
+  if (!err.empty()) text += "\nerror stream:\n" + err;
+  return text;
+}
+
 Child::Child(const std::vector<std::string>& command, const ChildOptions& options)
-    : limit_(options.limit), deadline_(Clock::now() + Scaled(options.limit)) {
+    : command_(Joined(command)),
+      limit_(options.limit),
+      start_(Clock::now()),
+      deadline_(start_ + Scaled(options.limit)) {
   if (command.empty()) {
     note_ = "nothing to run";
     return;
@@ -197,6 +216,7 @@ ChildResult Child::KillAtLimit(const std::string& waitingFor) {
 
 ChildResult Child::Reap() {
   ChildResult result;
+  result.command = command_;
   result.note = note_;
   result.started = pid_ > 0 && note_.empty();
   if (pid_ <= 0 || reaped_) return result;
@@ -205,6 +225,7 @@ ChildResult Child::Reap() {
   rusage usage{};
   while (wait4(pid_, &code, 0, &usage) < 0 && errno == EINTR) {
   }
+  result.seconds = std::chrono::duration<double>(Clock::now() - start_).count();
   result.userSeconds = Seconds(usage.ru_utime);
   result.systemSeconds = Seconds(usage.ru_stime);
   if (!result.started) return result;

@@ -41,6 +41,8 @@ struct ChildOptions {
 };
 
 struct ChildResult {
+  // The command's words, joined by spaces: for a note.
+  std::string command;
   std::string out;
   std::string err;
   bool started = false;
@@ -51,12 +53,17 @@ struct ChildResult {
   double userSeconds = 0;
   double systemSeconds = 0;
   double CpuSeconds() const { return userSeconds + systemSeconds; }
+  // From its start to its end.
+  double seconds = 0;
   // Why it did not start, or what it was waiting for when killed.
   std::string note;
 
   // "exit 2", "ended by signal 9", or the note of a run that was killed or
   // did not start.
   std::string Ended() const;
+  // The command, how it ended and after how long, its output and error
+  // stream: for a failure note.
+  std::string Describe() const;
 };
 
 // The child starts with the signals that a program handles (SIGINT,
@@ -99,7 +106,9 @@ class Child {
   bool reaped_ = false;
   int outRead_ = -1;
   int errRead_ = -1;
+  std::string command_;
   std::chrono::milliseconds limit_;
+  Clock::time_point start_;
   Clock::time_point deadline_;
   std::string note_;  // why it did not start
 };

@@ -10,9 +10,9 @@
 
 namespace vmwine {
 
-// The limit on each step of Wine's start, before the machine's time scale:
-// a first start takes about 10 s in a VM with two CPUs to itself, and over
-// a minute when load comes after the scale was measured. A start that
+// The limit on each step of Wine's start, before the machine's time scale,
+// far above a first start (docs/testing.md, "Where the time goes"), which
+// load that comes after the scale was measured makes longer. A start that
 // hangs is rare; the boot's own limit names the case it hangs in.
 constexpr std::chrono::seconds kStartLimit{300};
 

@@ -23,18 +23,41 @@ cmake --build --preset fuzz
 
 # Longest input per target: arguments, a descriptor, six interfaces' specs.
 declare -A max_len=([command_line]=4096 [report_descriptor]=4096 [device_path]=256)
-failed=()
-for target in command_line report_descriptor device_path; do
-  work=build/fuzz/corpus/$target findings=build/fuzz/findings
-  mkdir -p "$work" "$findings"
-  inputs=("$work" "tests/fuzz/corpus/$target")
+targets=(command_line report_descriptor device_path)
+findings=build/fuzz/findings
+mkdir -p "$findings"
+rm -f build/fuzz/*.rc
+# One target's whole time, its exit code left beside its log.
+fuzz() {
+  local target=$1 work=build/fuzz/corpus/$1 rc=0
+  mkdir -p "$work"
+  local inputs=("$work" "tests/fuzz/corpus/$target")
   [ -d "tests/fuzz/regressions/$target" ] && inputs+=("tests/fuzz/regressions/$target")
-  options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="${max_len[$target]}"
-           -print_final_stats=1 -artifact_prefix="$findings/$target-")
+  local options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048
+                 -max_len="${max_len[$target]}" -print_final_stats=1
+                 -artifact_prefix="$findings/$target-")
   [ -f "tests/fuzz/$target.dict" ] && options+=(-dict="tests/fuzz/$target.dict")
+  "build/fuzz/tests/fuzz/fuzz_$target" "${options[@]}" "${inputs[@]}" \
+    >"build/fuzz/$target.log" 2>&1 || rc=$?
+  echo "$rc" >"build/fuzz/$target.rc"
+}
+# Side by side, each with a CPU of its own, as many as this process may use:
+# every target still fuzzes for its whole time.
+at_once=$(nproc)
+running=0
+for target in "${targets[@]}"; do
+  if [ "$running" -ge "$at_once" ]; then
+    wait -n
+    running=$((running - 1))
+  fi
+  fuzz "$target" &
+  running=$((running + 1))
+done
+wait
+failed=()
+for target in "${targets[@]}"; do
   log=build/fuzz/$target.log
-  rc=0
-  "build/fuzz/tests/fuzz/fuzz_$target" "${options[@]}" "${inputs[@]}" >"$log" 2>&1 || rc=$?
+  rc=$(cat "build/fuzz/$target.rc")
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
   echo "42-fuzz: fuzz_$target ran ${runs:-no} executions in up to $seconds s, exit code $rc"
   if [ "$rc" -ne 0 ]; then

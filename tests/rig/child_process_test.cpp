@@ -69,6 +69,11 @@ TEST(ChildProcess, KillsARunPastItsLimitAndSaysWhatItWaitedFor) {
   EXPECT_EQ(hung.exitCode, -1);
   EXPECT_NE(hung.Ended().find("killed at its time limit of "), std::string::npos) << hung.Ended();
   EXPECT_NE(hung.Ended().find("waiting for it to end"), std::string::npos) << hung.Ended();
+  EXPECT_GE(hung.seconds, 0.3);
+  // A failure note names the run, how it ended and what it wrote.
+  const std::string note = hung.Describe();
+  EXPECT_EQ(note.rfind("/bin/sh -c echo started; exec sleep 60: after ", 0), 0u) << note;
+  EXPECT_NE(note.find(hung.Ended() + ", output (8 bytes):\nstarted\n"), std::string::npos) << note;
 
   // The shell ends at once; the process it left holds its streams, and goes
   // with its group at the limit: the pipe file is then no longer open.

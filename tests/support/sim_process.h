@@ -10,37 +10,33 @@
 #include <string>
 #include <vector>
 
+#include "child.h"
+
 namespace portpoll {
 
 // Before the machine's time scale (PORTPOLL_TIME_SCALE).
 constexpr std::chrono::seconds kRunTimeLimit{60};
 
-struct SimOutcome {
-  std::string out;
-  std::string err;
-  int exitCode = -1;    // -1 when it did not exit normally
-  int termSignal = 0;   // the signal that ended it, if one did
-  bool timedOut = false;
-};
-
-SimOutcome RunSim(const std::string& scenario, const std::vector<std::string>& arguments,
-                  const std::string& locale = "C.UTF-8");
+rig::ChildResult RunSim(const std::string& scenario, const std::vector<std::string>& arguments,
+                        const std::string& locale = "C.UTF-8");
 
 // The same with standard output going to outFd (a file, /dev/full, a pipe
 // no one reads); out is left empty. meanwhile, if given, runs once the
 // process has started, with its id.
-SimOutcome RunSimInto(int outFd, const std::string& scenario,
-                      const std::vector<std::string>& arguments,
-                      const std::function<void(pid_t)>& meanwhile = {});
+rig::ChildResult RunSimInto(int outFd, const std::string& scenario,
+                            const std::vector<std::string>& arguments,
+                            const std::function<void(pid_t)>& meanwhile = {});
 
 // The same with the command under a wrapper, such as {"/usr/bin/stdbuf", "-oL"},
 // that runs it in its own process (a path: there is no PATH).
-SimOutcome RunSimWrapped(const std::vector<std::string>& wrapper, int outFd,
-                         const std::string& scenario, const std::vector<std::string>& arguments,
-                         const std::function<void(pid_t)>& meanwhile);
+rig::ChildResult RunSimWrapped(const std::vector<std::string>& wrapper, int outFd,
+                               const std::string& scenario,
+                               const std::vector<std::string>& arguments,
+                               const std::function<void(pid_t)>& meanwhile);
 
 // Waits until the process sleeps in poll (or ppoll), where portpoll-sim
-// waits for a report or pauses; false when it does not within limit.
+// waits for a report or pauses; false when it does not within limit
+// (before the machine's time scale).
 bool WaitUntilAsleep(pid_t pid, std::chrono::milliseconds limit);
 
 // The same for a write to standard output, where a run waits for an output

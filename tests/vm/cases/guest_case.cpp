@@ -1,6 +1,6 @@
 #include "guest_case.h"
 
-#include "portpoll_run.h"
+#include "child_process.h"
 
 namespace vmcases {
 
@@ -78,18 +78,18 @@ std::vector<std::string> operator+(std::vector<std::string> first,
 void ExpectRunAs(const Context& context, const std::vector<std::string>& arguments,
                  const std::vector<std::string>& texts, int exitCode, Outcome& outcome,
                  uid_t user, const std::vector<gid_t>& groups) {
-  RunOptions options;
+  rig::ChildOptions options = InLocale("C.UTF-8");
   options.user = user;
   options.groups = groups;
   std::vector<std::string> command{context.target.program};
   command.insert(command.end(), arguments.begin(), arguments.end());
-  const RunResult result = RunProgram(command, options);
+  const rig::ChildResult result = rig::RunChild(command, options);
   const std::string out = Expected(context.target, texts, "C.UTF-8");
   std::string call = "portpoll";
   for (const std::string& argument : arguments) call += " " + argument;
   outcome.Expect(result.out == out && result.exitCode == exitCode && result.err.empty(),
                  call + " as user " + std::to_string(user) + ": expected exit " +
-                     std::to_string(exitCode) + ", output:\n" + out + "got " + Describe(result));
+                     std::to_string(exitCode) + ", output:\n" + out + "got " + result.Describe());
 }
 
 }  // namespace vmcases

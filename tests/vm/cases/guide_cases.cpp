@@ -66,7 +66,7 @@ void GuideBatchExamples(const Context& context, Outcome& outcome) {
   config.faultAtExchange = 3 * kCycles + 51;
   Units units = Make({config});
   if (!PlugAll(units, outcome)) return;
-  Session session(context.target, outcome);
+  Session session(context.target, units, outcome);
   if (!session.Ready()) return;
   std::uint32_t before = 0;
   for (const BatchRun& run : kRuns) {
@@ -74,14 +74,14 @@ void GuideBatchExamples(const Context& context, Outcome& outcome) {
     const std::string what = std::string(run.guide) + " " + run.example;
     outcome.Expect(!script.empty(), what + ": no example read at build time");
     std::string folder;
-    const RunResult result = session.RunBatch(script, "ja_JP.UTF-8", folder);
+    const rig::ChildResult result = session.RunBatch(script, "ja_JP.UTF-8", folder);
     std::vector<std::string> texts = RunTexts(config, before, run.cycles);
     if (run.exitCode == 2) texts.push_back(CommunicationErrorText(0));
     const std::string written = FileText(folder + "/" + run.file);
     outcome.Expect(result.exitCode == run.exitCode && result.out == run.printed &&
                        result.err.empty(),
                    what + " in cmd: expected exit " + std::to_string(run.exitCode) +
-                       ", printed: " + run.printed + "got " + Describe(result));
+                       ", printed: " + run.printed + "got " + result.Describe());
     outcome.Expect(written == Expected(context.target, texts, "ja_JP.UTF-8"),
                    what + ": " + run.file + " holds " + written);
     before += static_cast<std::uint32_t>(run.cycles);

@@ -29,24 +29,25 @@ std::string Joined(const std::vector<std::string>& texts) {
 }
 
 // Prints what a run did, for the log of the suite.
-void Seen(const std::string& label, const Ending& ending) {
+void Seen(const std::string& label, const rig::ChildResult& ending) {
   std::string out;
   for (char c : ending.out) out += c == '\n' ? std::string("\\n") : std::string(1, c);
   if (out.size() > 120) out = out.substr(0, 60) + "..." + out.substr(out.size() - 40);
-  std::string end = ending.signal ? "signal " + std::to_string(ending.signal)
+  std::string end = ending.termSignal ? "signal " + std::to_string(ending.termSignal)
                                   : "exit " + std::to_string(ending.exitCode);
-  if (!ending.inTime) end = ending.started ? "killed at the time limit" : "not started";
+  if (ending.timedOut) end = "killed at the time limit";
+  if (!ending.started) end = "not started";
   std::printf("  seen: %s: %s after %.3f s, %zu bytes \"%s\"\n", label.c_str(), end.c_str(),
               ending.seconds, ending.out.size(), out.c_str());
 }
 
-void ExpectEnding(const std::string& label, const Ending& ending, int exitCode,
+void ExpectEnding(const std::string& label, const rig::ChildResult& ending, int exitCode,
                   const std::string& out, Outcome& outcome) {
   Seen(label, ending);
-  outcome.Expect(ending.inTime && ending.signal == 0 && ending.exitCode == exitCode &&
+  outcome.Expect(!ending.timedOut && ending.termSignal == 0 && ending.exitCode == exitCode &&
                      ending.out == out,
                  label + ": expected exit " + std::to_string(exitCode) + ", output:\n" + out +
-                     "got " + Describe(ending));
+                     "got " + ending.Describe());
 }
 
 // The whole run's text of a unit polled in slot 0 for so many cycles.
@@ -78,7 +79,7 @@ void ReplacedOnItsNode(const Context& context, Outcome& outcome) {
     Units units = Make({Unit(0x0120, 0x01, 0xA0)});
     if (!PlugAll(units, outcome)) return;
     const std::string node = units[0]->NodePath();
-    WatchedRun run({context.target.program, "/c2"}, Output::kStoppedTerminal);
+    rig::WatchedRun run({context.target.program, "/c2"}, rig::WatchedOutput::kStoppedTerminal);
     if (!run.WaitUntilIn(kWrite, 1)) {
       outcome.Expect(false, label + ": the count line never waited on the terminal");
       continue;
@@ -126,7 +127,7 @@ void ClosedStandardDescriptors(const Context& context, Outcome& outcome) {
     config.faultAtExchange = c.silentFrom;
     Units units = Make({config});
     if (!PlugAll(units, outcome)) return;
-    WatchedRun run({context.target.program, "/c" + std::to_string(kCycles)}, Output::kPipe,
+    rig::WatchedRun run({context.target.program, "/c" + std::to_string(kCycles)}, rig::WatchedOutput::kPipe,
                    c.closed);
     const std::string out = c.exitCode == 0 ? WholeRun(config, kCycles) : "";
     ExpectEnding(c.what, run.ReleaseAndFinish(), c.exitCode, out, outcome);
@@ -164,7 +165,7 @@ void LargestDescriptors(const Context& context, Outcome& outcome) {
   ioctlLargest.descriptor = DescriptorOfLength(4095);
   Units units = Make({largest, ioctlLargest});
   if (!PlugAll(units, outcome)) return;
-  WatchedRun run({context.target.program, "/s0", "/s1", "/c2"}, Output::kPipe);
+  rig::WatchedRun run({context.target.program, "/s0", "/s1", "/c2"}, rig::WatchedOutput::kPipe);
   ExpectEnding("descriptors of 4096 and 4095 bytes", run.ReleaseAndFinish(), 0,
                Joined(Texts({CountText(2)}) +
                       Lines({"0,0,01,a0", "0,1,80,3c", "1,0,02,a1", "1,1,01,3d"})),
@@ -196,7 +197,7 @@ void ReportsOfOtherLengths(const Context& context, Outcome& outcome) {
                                                                      0x00, 0x00, 0x00, 0x00};
   Units units = Make({beside, secondCollection, longer});
   if (!PlugAll(units, outcome)) return;
-  WatchedRun run({context.target.program, "/s0", "/s1", "/s2", "/c2"}, Output::kPipe);
+  rig::WatchedRun run({context.target.program, "/s0", "/s1", "/s2", "/c2"}, rig::WatchedOutput::kPipe);
   ExpectEnding("8-byte report 2 before each answer, alone and in a second collection; "
                "100-byte report 2 declared",
                run.ReleaseAndFinish(), 0,
@@ -209,7 +210,7 @@ void ReportsOfOtherLengths(const Context& context, Outcome& outcome) {
   Units more = Make({excess});
   if (!PlugAll(more, outcome)) return;
   // The units above are there still, in slots 0 to 2.
-  WatchedRun refused({context.target.program, "/s3", "/c2"}, Output::kPipe);
+  rig::WatchedRun refused({context.target.program, "/s3", "/c2"}, rig::WatchedOutput::kPipe);
   ExpectEnding("answers 6 bytes longer than declared", refused.ReleaseAndFinish(), 2,
                CountText(4) + CommunicationErrorText(3), outcome);
 }
@@ -229,15 +230,15 @@ void InterruptWhileOutputWaits(const Context& context, Outcome& outcome) {
   silent.faultAtExchange = 400;
   const struct {
     const char* what;
-    Output output;
+    rig::WatchedOutput output;
     int signal;
     bool silentUnit;
   } cases[] = {
-      {"SIGINT, the count line waiting on a stopped terminal", Output::kStoppedTerminal, SIGINT,
+      {"SIGINT, the count line waiting on a stopped terminal", rig::WatchedOutput::kStoppedTerminal, SIGINT,
        false},
-      {"SIGINT, a write waiting on a full pipe", Output::kUnreadPipe, SIGINT, false},
-      {"SIGTERM, a write waiting on a full pipe", Output::kUnreadPipe, SIGTERM, false},
-      {"SIGTERM in the wait for a silent unit, lines held with the pipe full", Output::kUnreadPipe,
+      {"SIGINT, a write waiting on a full pipe", rig::WatchedOutput::kUnreadPipe, SIGINT, false},
+      {"SIGTERM, a write waiting on a full pipe", rig::WatchedOutput::kUnreadPipe, SIGTERM, false},
+      {"SIGTERM in the wait for a silent unit, lines held with the pipe full", rig::WatchedOutput::kUnreadPipe,
        SIGTERM, true},
   };
   constexpr int kCycles = 100000;
@@ -245,7 +246,7 @@ void InterruptWhileOutputWaits(const Context& context, Outcome& outcome) {
     Units units = Make({c.silentUnit ? silent : config});
     if (!PlugAll(units, outcome)) return;
     const vmunit::EmulatedUnit& unit = *units[0];
-    WatchedRun run({context.target.program, "/c" + std::to_string(kCycles)}, c.output);
+    rig::WatchedRun run({context.target.program, "/c" + std::to_string(kCycles)}, c.output);
     // Past the last answer, in its wait or, after it, in the end's write:
     // the signal must end the run in either.
     const bool waiting =
@@ -258,14 +259,14 @@ void InterruptWhileOutputWaits(const Context& context, Outcome& outcome) {
     }
     const double signalled = run.Elapsed();
     run.Signal(c.signal);
-    const Ending ending = run.Finish();
+    const rig::ChildResult ending = run.Finish();
     Seen(std::string(c.what) + " (signalled at " + std::to_string(signalled) + " s)", ending);
     const std::string whole = WholeRun(config, kCycles);
-    outcome.Expect(ending.inTime && ending.signal == c.signal && WholeLinesOf(whole, ending.out),
+    outcome.Expect(!ending.timedOut && ending.termSignal == c.signal && WholeLinesOf(whole, ending.out),
                    std::string(c.what) + ": expected the end by signal " +
                        std::to_string(c.signal) +
                        " and the start of the run's text in whole lines, got " +
-                       Describe(ending));
+                       ending.Describe());
   }
 }
 
@@ -277,14 +278,14 @@ void NonBlockingPipeThatFills(const Context& context, Outcome& outcome) {
   Units units = Make({config});
   if (!PlugAll(units, outcome)) return;
   constexpr int kCycles = 100000;
-  WatchedRun run({context.target.program, "/c" + std::to_string(kCycles)},
-                 Output::kUnreadNonBlockingPipe);
-  const Ending ending = run.Finish();
+  rig::WatchedRun run({context.target.program, "/c" + std::to_string(kCycles)},
+                 rig::WatchedOutput::kUnreadNonBlockingPipe);
+  const rig::ChildResult ending = run.Finish();
   Seen("a non-blocking pipe that fills", ending);
-  outcome.Expect(ending.inTime && ending.signal == 0 && ending.exitCode == 3 &&
+  outcome.Expect(!ending.timedOut && ending.termSignal == 0 && ending.exitCode == 3 &&
                      !ending.out.empty() && WholeLinesOf(WholeRun(config, kCycles), ending.out),
                  "a non-blocking pipe that fills: expected exit 3 and the start of the run's "
-                 "text in whole lines, got " + Describe(ending));
+                 "text in whole lines, got " + ending.Describe());
 }
 
 }  // namespace

@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "guest_case.h"
-#include "hid_nodes.h"
 #include "port_levels.h"
+#include "wait_until.h"
 
 namespace vmcases {
 namespace {
@@ -167,8 +167,8 @@ void StoppedPastTheLimit(const Context& context, Outcome& outcome) {
   const vmunit::EmulatedUnit& unit = *units[0];
   bool stopped = false;
   const auto stop = [&unit, &stopped](pid_t pid) {
-    const auto asked = [&unit] { return unit.Exchanges() >= 2 ? "asked" : ""; };
-    if (vmunit::WaitFor(asked, std::chrono::seconds(60)).empty()) return;
+    const auto asked = [&unit] { return unit.Exchanges() >= 2; };
+    if (!rig::WaitUntil(asked, std::chrono::seconds(60), std::chrono::milliseconds(10))) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     stopped = kill(-pid, SIGSTOP) == 0;
     std::this_thread::sleep_for(std::chrono::seconds(2));

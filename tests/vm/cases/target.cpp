@@ -9,8 +9,9 @@
 #include <fstream>
 #include <thread>
 
+#include "child_process.h"
 #include "guest_case.h"
-#include "hid_nodes.h"
+#include "wait_until.h"
 
 namespace vmcases {
 namespace {
@@ -54,6 +55,12 @@ std::string Target::Name() const {
   return Windows() ? program + " under " + wine : program;
 }
 
+rig::ChildOptions InLocale(const std::string& locale) {
+  rig::ChildOptions options;
+  options.environment = {"LANG=" + locale};
+  return options;
+}
+
 std::string Expected(const Target& target, const std::vector<std::string>& texts,
                      const std::string& locale) {
   std::string bytes;
@@ -84,12 +91,11 @@ Session::Session(const Target& target, const Units& units, Outcome& outcome)
   // The session's first input report takes 0.4 s or more through Wine on
   // the emulated CPU, the ones after it about 10 ms: an answer to a poll
   // command sent here counts against no exchange's one-second limit.
-  RunOptions options;
+  rig::ChildOptions options;
   options.environment = wine_->Environment("C.UTF-8");
-  const RunResult warmUp = RunProgram({target_.wine, target_.hidWarmUp}, options);
+  const rig::ChildResult warmUp = rig::RunChild({target_.wine, target_.hidWarmUp}, options);
   ready_ = warmUp.exitCode == 0;
-  outcome_.Expect(ready_, "Wine's HID path not warmed up: " + target_.hidWarmUp + " " +
-                              Describe(warmUp));
+  outcome_.Expect(ready_, "Wine's HID path not warmed up: " + warmUp.Describe());
   for (const auto& unit : units) unit->ResetCounts();
 }
 
@@ -99,41 +105,44 @@ Session::~Session() {
   outcome_.Expect(error.empty(), error);
 }
 
-RunResult Session::Run(const std::vector<std::string>& arguments, const std::string& locale,
-                       const std::function<void(pid_t)>& meanwhile) const {
+rig::ChildResult Session::Run(const std::vector<std::string>& arguments,
+                              const std::string& locale,
+                              const std::function<void(pid_t)>& meanwhile) const {
   std::vector<std::string> command;
-  RunOptions options;
+  rig::ChildOptions options = InLocale(locale);
   options.meanwhile = meanwhile;
   if (target_.Windows()) {
     command = {target_.wine, target_.program};
     options.environment = wine_->Environment(locale);
   } else {
     command = {target_.program};
-    options.environment = {"LANG=" + locale};
   }
   command.insert(command.end(), arguments.begin(), arguments.end());
-  return RunProgram(command, options);
+  return rig::RunChild(command, options);
 }
 
-RunResult Session::RunBatch(const std::string& script, const std::string& locale,
-                            std::string& folder) {
+rig::ChildResult Session::RunBatch(const std::string& script, const std::string& locale,
+                                   std::string& folder) {
   folder = wine_->Prefix() + "/batch-" + std::to_string(++batches_);
   std::string windowsFolder = "Z:" + folder;
   std::replace(windowsFolder.begin(), windowsFolder.end(), '/', '\\');
   std::error_code error;
   if (!std::filesystem::create_directory(folder, error) ||
       !std::filesystem::copy_file(target_.program, folder + "/portpoll.exe", error)) {
-    return {"", folder + ": " + error.message(), -1, "not started"};
+    rig::ChildResult none;
+    none.command = "cmd";
+    none.note = "not started: " + folder + ": " + error.message();
+    return none;
   }
   // cmd runs a batch file in its own folder only when told to go there.
   // Not through a second batch file that calls it: after a call, Wine's cmd
   // has the code 1 where the called file ended with exit /b 2.
   std::ofstream(folder + "/example.cmd", std::ios::binary)
       << "@cd /d " << windowsFolder << "\r\n" << WithCrLf(script);
-  RunOptions options;
+  rig::ChildOptions options;
   options.environment = wine_->Environment(locale);
   options.limit = kBatchRunLimit;
-  return RunProgram({target_.wine, "cmd.exe", "/c", windowsFolder + "\\example.cmd"}, options);
+  return rig::RunChild({target_.wine, "cmd.exe", "/c", windowsFolder + "\\example.cmd"}, options);
 }
 
 void Session::ExpectRun(const std::vector<std::string>& arguments,
@@ -141,13 +150,13 @@ void Session::ExpectRun(const std::vector<std::string>& arguments,
                         const std::string& locale,
                         const std::function<void(pid_t)>& meanwhile) {
   if (!ready_) return;
-  const RunResult result = Run(arguments, locale, meanwhile);
+  const rig::ChildResult result = Run(arguments, locale, meanwhile);
   const std::string out = Expected(target_, texts, locale);
   std::string call = target_.Name();
   for (const std::string& argument : arguments) call += " " + argument;
   outcome_.Expect(result.out == out && result.exitCode == exitCode && result.err.empty(),
                   call + " under " + locale + ": expected exit " + std::to_string(exitCode) +
-                      ", output:\n" + out + "got " + Describe(result));
+                      ", output:\n" + out + "got " + result.Describe());
 }
 
 void Session::ExpectCtrlC(const std::vector<std::string>& arguments,
@@ -160,20 +169,19 @@ void Session::ExpectCtrlC(const std::vector<std::string>& arguments,
   std::vector<std::string> command{target_.wine, target_.ctrlCLauncher, "Z:" + trigger,
                                    target_.program};
   command.insert(command.end(), arguments.begin(), arguments.end());
-  RunOptions options;
+  rig::ChildOptions options;
   options.environment = wine_->Environment(locale);
   options.limit = kLauncherRunLimit;
   std::atomic<bool> ended{false};
   bool pressed = false;
   // Past the run's limit the run is killed, so the wait ends with it.
   std::thread presser([&ready, &trigger, &ended, &pressed] {
-    const auto readyOrEnded = [&ready, &ended] {
-      return ready() ? "ready" : ended.load() ? "ended" : "";
-    };
-    pressed = vmunit::WaitFor(readyOrEnded, kLauncherRunLimit) == "ready";
+    bool seen = false;
+    const auto readyOrEnded = [&ready, &ended, &seen] { return (seen = ready()) || ended.load(); };
+    pressed = rig::WaitUntil(readyOrEnded, kLauncherRunLimit, std::chrono::milliseconds(10)) && seen;
     if (pressed) std::ofstream(trigger).put('\n');
   });
-  const RunResult result = RunProgram(command, options);
+  const rig::ChildResult result = rig::RunChild(command, options);
   ended.store(true);
   presser.join();
   const std::string whole = Expected(target_, wholeRun, locale);
@@ -186,7 +194,7 @@ void Session::ExpectCtrlC(const std::vector<std::string>& arguments,
   outcome_.Expect(pressed, call + ": the run ended before " + awaited + "; Ctrl-C never pressed");
   outcome_.Expect(part && result.exitCode == 0 && result.err == "exit code 0xc000013a\r\n",
                   call + ": expected whole lines of the run, then the exit code of a Ctrl-C; got " +
-                      Describe(result));
+                      result.Describe());
 }
 
 }  // namespace vmcases

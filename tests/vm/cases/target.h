@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "child.h"
 #include "emulated_unit.h"
-#include "portpoll_run.h"
 #include "wine_session.h"
 
 namespace vmcases {
@@ -71,12 +71,12 @@ class Session {
   // Windows only: runs a batch file (LF line ends, written with CRLF) in
   // Wine's cmd, in a new folder of the session's own with portpoll.exe
   // beside it, which it names; there the batch file may write its files.
-  RunResult RunBatch(const std::string& script, const std::string& locale,
+  rig::ChildResult RunBatch(const std::string& script, const std::string& locale,
                      std::string& folder);
 
  private:
-  RunResult Run(const std::vector<std::string>& arguments, const std::string& locale,
-                const std::function<void(pid_t)>& meanwhile) const;
+  rig::ChildResult Run(const std::vector<std::string>& arguments, const std::string& locale,
+                       const std::function<void(pid_t)>& meanwhile) const;
 
   const Target& target_;
   Outcome& outcome_;
@@ -84,6 +84,9 @@ class Session {
   bool ready_ = false;
   int batches_ = 0;
 };
+
+// A run of a Linux program in this locale, under the rig's limit for a child.
+rig::ChildOptions InLocale(const std::string& locale);
 
 // The bytes a program writes for these texts: UTF-8 with LF on Linux; on
 // Windows CRLF, in code page 932 under ja_JP and, where the locale's code

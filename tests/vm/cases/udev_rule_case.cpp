@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "guest_case.h"
-#include "portpoll_run.h"
+#include "child_process.h"
 
 namespace vmcases {
 namespace {
@@ -48,8 +48,9 @@ void RuleOpensUnitsToPlugdev(const Context& context, Outcome& outcome) {
   if (!PlugAll(units, outcome)) return;
   for (std::size_t i = 0; i < units.size(); ++i) {
     const std::string& node = units[i]->NodePath();
-    const RunResult applied =
-        RunProgram({context.udevadm, "test", "--action=add", "/sys/class/hidraw/" + node.substr(5)});
+    const rig::ChildResult applied = rig::RunChild(
+        {context.udevadm, "test", "--action=add", "/sys/class/hidraw/" + node.substr(5)},
+        InLocale("C.UTF-8"));
     const bool unit = i == 0 || i == 3;
     struct stat status {};
     stat(node.c_str(), &status);
@@ -61,7 +62,7 @@ void RuleOpensUnitsToPlugdev(const Context& context, Outcome& outcome) {
                    node + (unit ? " (a unit)" : " (no unit)") + ": group " +
                        std::to_string(status.st_gid) + ", mode " + Octal(status.st_mode & 07777) +
                        ", uaccess tag " + (tagged ? "set" : "not set") + "; udevadm " +
-                       Describe(applied));
+                       applied.Describe());
   }
   ExpectRunAs(context, {"/s0", "/s1", "/c1"},
               Texts({CountText(2)}) + Lines({"0,0,01,a0", "0,1,80,3c"}), 0, outcome, kUser,

@@ -1,6 +1,6 @@
-// A run of the Linux portpoll that a case watches and acts on while it
-// goes: its standard output a pipe, a small pipe that nobody reads (left
-// blocking or not), or a terminal whose output is stopped; descriptors closed before it starts; a
+// A run that a test watches and acts on while it goes: its standard output
+// a pipe, a small pipe that nobody reads (left blocking or not), or a
+// terminal whose output is stopped; descriptors closed before it starts; a
 // signal once it waits in a given system call. Every run ends within the
 // rig's time limit for a child or is killed and said to have hung.
 #pragma once
@@ -13,32 +13,20 @@
 
 #include "child.h"
 
-namespace vmcases {
+namespace rig {
 
-enum class Output {
+enum class WatchedOutput {
   kPipe,             // read as it comes
   kUnreadPipe,       // of 4096 bytes, read only after the end
   kUnreadNonBlockingPipe,  // the same, its writing end left non-blocking
   kStoppedTerminal,  // a pseudo-terminal stopped as by Ctrl-S until released
 };
 
-struct Ending {
-  bool started = false;    // false when the run could not be set up
-  bool inTime = false;     // false when it had to be killed
-  int exitCode = -1;       // when it exited
-  int signal = 0;          // when a signal ended it
-  std::string out;         // all it wrote to standard output
-  double seconds = 0;      // from the start to the end
-};
-
-// What an ending looks like in a failure note.
-std::string Describe(const Ending& ending);
-
 class WatchedRun {
  public:
   // Starts the command; closed lists descriptors of 0 to 2 it starts
   // without (standard output then goes nowhere).
-  WatchedRun(const std::vector<std::string>& command, Output output,
+  WatchedRun(const std::vector<std::string>& command, WatchedOutput output,
              const std::vector<int>& closed = {});
   ~WatchedRun();
   WatchedRun(const WatchedRun&) = delete;
@@ -53,22 +41,23 @@ class WatchedRun {
   // Seconds since the start.
   double Elapsed() const;
   // Waits for the end with the output still held back, then lets it go
-  // (the terminal starts again, the pipe is read to its end).
-  Ending Finish();
+  // (the terminal starts again, the pipe is read to its end): out holds
+  // all it wrote to standard output.
+  ChildResult Finish();
   // Lets the output go at once, then waits for the end.
-  Ending ReleaseAndFinish();
+  ChildResult ReleaseAndFinish();
 
  private:
-  Ending Wait(bool released);
+  ChildResult Wait(bool released);
   void Release();
   void Drain(std::string& out, bool untilEnd);
 
-  std::unique_ptr<rig::Child> child_;  // none when the output was not set up
+  std::unique_ptr<Child> child_;  // none when the output was not set up
   int read_ = -1;      // the pipe's read end or the terminal's master
   int terminal_ = -1;  // the terminal's own side, kept to start it again
-  Output output_;
+  WatchedOutput output_;
   std::chrono::steady_clock::time_point start_;
   std::string out_;
 };
 
-}  // namespace vmcases
+}  // namespace rig

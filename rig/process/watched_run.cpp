@@ -6,53 +6,21 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 
-namespace vmcases {
+#include "in_syscall.h"
+
+namespace rig {
 namespace {
 
 constexpr int kSmallPipe = 4096;
 
-// The system call the process is in and its first argument; -1 for the
-// call when it is running.
-struct InSyscall {
-  long number = -1;
-  long firstArgument = -1;
-};
-
-InSyscall CurrentSyscall(pid_t pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
-  InSyscall in;
-  std::string argument;
-  if (!(file >> in.number >> argument)) return {};
-  in.firstArgument = std::strtol(argument.c_str(), nullptr, 16);
-  return in;
-}
-
 }  // namespace
 
-std::string Describe(const Ending& ending) {
-  if (!ending.started) return "not started";
-  char text[96];
-  if (!ending.inTime) {
-    std::snprintf(text, sizeof(text), "still running after %.2f s, killed", ending.seconds);
-  } else if (ending.signal != 0) {
-    std::snprintf(text, sizeof(text), "ended by signal %d after %.2f s", ending.signal,
-                  ending.seconds);
-  } else {
-    std::snprintf(text, sizeof(text), "exit %d after %.2f s", ending.exitCode, ending.seconds);
-  }
-  return std::string(text) + ", output (" + std::to_string(ending.out.size()) + " bytes):\n" +
-         ending.out;
-}
-
-WatchedRun::WatchedRun(const std::vector<std::string>& command, Output output,
+WatchedRun::WatchedRun(const std::vector<std::string>& command, WatchedOutput output,
                        const std::vector<int>& closed)
     : output_(output), start_(std::chrono::steady_clock::now()) {
   int write = -1;
-  if (output == Output::kStoppedTerminal) {
+  if (output == WatchedOutput::kStoppedTerminal) {
     read_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (read_ < 0 || grantpt(read_) != 0 || unlockpt(read_) != 0) return;
     terminal_ = open(ptsname(read_), O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -66,20 +34,20 @@ WatchedRun::WatchedRun(const std::vector<std::string>& command, Output output,
     if (pipe2(ends, O_CLOEXEC) != 0) return;
     read_ = ends[0];
     write = ends[1];
-    const bool unread = output == Output::kUnreadPipe || output == Output::kUnreadNonBlockingPipe;
+    const bool unread = output == WatchedOutput::kUnreadPipe || output == WatchedOutput::kUnreadNonBlockingPipe;
     if ((unread && fcntl(write, F_SETPIPE_SZ, kSmallPipe) != kSmallPipe) ||
-        (output == Output::kUnreadNonBlockingPipe && fcntl(write, F_SETFL, O_NONBLOCK) != 0)) {
+        (output == WatchedOutput::kUnreadNonBlockingPipe && fcntl(write, F_SETFL, O_NONBLOCK) != 0)) {
       close(write);
       return;
     }
   }
-  rig::ChildOptions options;
+  ChildOptions options;
   options.environment = {"LANG=C.UTF-8"};
-  options.out = rig::Stream::kInherit;
-  options.err = rig::Stream::kInherit;
+  options.out = Stream::kInherit;
+  options.err = Stream::kInherit;
   options.outFd = write;
   options.closed = closed;
-  child_ = std::make_unique<rig::Child>(command, options);
+  child_ = std::make_unique<Child>(command, options);
   if (write != terminal_) close(write);
 }
 
@@ -98,8 +66,8 @@ bool WatchedRun::WaitUntilIn(const std::vector<long>& syscalls, long firstArgume
                              const std::function<bool()>& holds) {
   if (!child_ || !child_->Started()) return false;
   while (!child_->PastLimit()) {
-    if (output_ == Output::kPipe) Drain(out_, false);
-    const InSyscall in = CurrentSyscall(child_->Pid());
+    if (output_ == WatchedOutput::kPipe) Drain(out_, false);
+    const InSyscall in = SyscallOf(child_->Pid());
     const bool named = std::find(syscalls.begin(), syscalls.end(), in.number) != syscalls.end();
     if (named && (firstArgument < 0 || in.firstArgument == firstArgument) && holds()) {
       return true;
@@ -114,9 +82,9 @@ void WatchedRun::Signal(int signal) {
   if (child_) child_->Signal(signal);
 }
 
-Ending WatchedRun::Finish() { return Wait(false); }
+ChildResult WatchedRun::Finish() { return Wait(false); }
 
-Ending WatchedRun::ReleaseAndFinish() {
+ChildResult WatchedRun::ReleaseAndFinish() {
   Release();
   return Wait(true);
 }
@@ -142,22 +110,21 @@ void WatchedRun::Drain(std::string& out, bool untilEnd) {
   }
 }
 
-Ending WatchedRun::Wait(bool released) {
-  Ending ending;
+ChildResult WatchedRun::Wait(bool released) {
+  if (!child_) {
+    ChildResult result;
+    result.note = "its standard output could not be set up";
+    return result;
+  }
   // Never started: nothing to wait for or to kill.
-  if (!child_ || !child_->Started()) return ending;
-  ending.started = true;
+  if (!child_->Started()) return child_->Wait();
   // A read pipe or a released terminal is read as it comes, so that the
   // run does not wait on it.
   while (!child_->HasEnded() && !child_->PastLimit()) {
-    if (released || output_ == Output::kPipe) Drain(out_, false);
+    if (released || output_ == WatchedOutput::kPipe) Drain(out_, false);
     usleep(1000);
   }
-  const rig::ChildResult result = child_->Wait();
-  ending.seconds = Elapsed();
-  ending.inTime = !result.timedOut;
-  ending.exitCode = result.exitCode;
-  ending.signal = result.termSignal;
+  ChildResult result = child_->Wait();
   child_.reset();
   Release();
   // Once its other side is closed too, the terminal's master hands over
@@ -165,8 +132,8 @@ Ending WatchedRun::Wait(bool released) {
   if (terminal_ >= 0) close(terminal_);
   terminal_ = -1;
   Drain(out_, true);
-  ending.out = out_;
-  return ending;
+  result.out = out_;
+  return result;
 }
 
-}  // namespace vmcases
+}  // namespace rig
