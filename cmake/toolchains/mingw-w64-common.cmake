@@ -15,8 +15,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# The executables carry their C and C++ runtimes, so the target machine
-# needs no toolchain DLLs.
+# The executables carry the C++ runtime and the toolchain's own support
+# code; the C runtime is Windows' msvcrt.dll, so the target machine needs no
+# toolchain DLLs.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
 # Target programs run under Wine, in a throwaway prefix inside the build tree.
