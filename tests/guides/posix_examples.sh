@@ -109,23 +109,22 @@ for guide in README.md README.ja.md $man_pages; do
   done
 done
 
-# The pipelines that keep the program's code, in bash.
-for guide in README.md README.ja.md $man_pages; do
-  run_example "$guide" bash-pipefail bash C.UTF-8 0
-  expect 0 "100 readings logged" "" "$readings"
-  for code in 1 2 130; do
-    run_example "$guide" bash-pipefail bash C.UTF-8 "$code"
-    expect 0 "" "portpoll ended with $code" none
+# The pipelines that keep the program's code, in bash: $1 the example,
+# $2 what it prints after a complete run, the rest the guides that give it.
+check_pipeline() {
+  local example=$1 complete=$2 guide code
+  shift 2
+  for guide in "$@"; do
+    run_example "$guide" "$example" bash C.UTF-8 0
+    expect 0 "$complete" "" "$readings"
+    for code in 1 2 130; do
+      run_example "$guide" "$example" bash C.UTF-8 "$code"
+      expect 0 "" "portpoll ended with $code" none
+    done
   done
-done
-for guide in README.md README.ja.md; do
-  run_example "$guide" bash-pipestatus bash C.UTF-8 0
-  expect 0 "" "" "$readings"
-  for code in 1 2 130; do
-    run_example "$guide" bash-pipestatus bash C.UTF-8 "$code"
-    expect 0 "" "portpoll ended with $code" none
-  done
-done
+}
+check_pipeline bash-pipefail "100 readings logged" README.md README.ja.md $man_pages
+check_pipeline bash-pipestatus "" README.md README.ja.md
 
 echo "$((cases - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]
