@@ -24,7 +24,7 @@ bool ReadOptions(int argc, char** argv, Options& o) {
     else if (key == "--wine-x86") o.wineX86 = value;
     else if (key == "--prefix") o.prefix = value;
     else if (key == "--transport" && (value == "uhid" || value == "usb")) {
-      o.transport = value == "usb" ? vmunit::Transport::kUsbGadget : vmunit::Transport::kUhid;
+      o.transport = value == "usb" ? rig::emulator::Transport::kUsbGadget : rig::emulator::Transport::kUhid;
     }
     else return false;
   }

@@ -11,7 +11,7 @@ struct Options {
   int rounds = 15;
   // Fewer exchanges suffice under strace: the calls per exchange are fixed.
   long traced = 2000;
-  vmunit::Transport transport = vmunit::Transport::kUhid;
+  rig::emulator::Transport transport = rig::emulator::Transport::kUhid;
   // HID devices of another vendor plugged beside the unit for the time of
   // portpoll's discovery; 0: none.
   int others = 0;

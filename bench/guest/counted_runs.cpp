@@ -18,7 +18,7 @@ UnitAnswersFirst::~UnitAnswersFirst() {
 }
 
 void CountRuns(const std::vector<Poller>& pollers, int repetitions,
-               vmunit::EmulatedUnit& unit) {
+               rig::emulator::EmulatedUnit& unit) {
   for (int i = 0; i < repetitions; ++i) {
     for (const Poller& poller : pollers) {
       for (const long n : {kFewerExchanges, kMoreExchanges}) {

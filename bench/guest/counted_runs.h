@@ -27,4 +27,4 @@ class UnitAnswersFirst {
 
 // Says "count NAME N" before each marked run, repetitions times over.
 void CountRuns(const std::vector<Poller>& pollers, int repetitions,
-               vmunit::EmulatedUnit& unit);
+               rig::emulator::EmulatedUnit& unit);

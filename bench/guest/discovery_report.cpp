@@ -11,7 +11,7 @@
 
 namespace {
 
-double DiscoverySeconds(const Options& o, vmunit::EmulatedUnit& unit) {
+double DiscoverySeconds(const Options& o, rig::emulator::EmulatedUnit& unit) {
   std::vector<double> seconds;
   for (int run = 0; run < 11; ++run) {
     seconds.push_back(TimedRun(PortpollCommand(o, 0), 0, unit).seconds);
@@ -22,14 +22,14 @@ double DiscoverySeconds(const Options& o, vmunit::EmulatedUnit& unit) {
 
 }  // namespace
 
-void ReportDiscovery(const Options& o, vmunit::EmulatedUnit& unit) {
+void ReportDiscovery(const Options& o, rig::emulator::EmulatedUnit& unit) {
   const double alone = DiscoverySeconds(o, unit);
-  std::vector<std::unique_ptr<vmunit::EmulatedUnit>> others;
+  std::vector<std::unique_ptr<rig::emulator::EmulatedUnit>> others;
   for (int i = 0; i < o.others; ++i) {
-    vmunit::DeviceConfig config;
+    rig::emulator::DeviceConfig config;
     config.vendorId = 0x1234;
     config.productId = 0x5678;
-    others.push_back(std::make_unique<vmunit::EmulatedUnit>(config));
+    others.push_back(std::make_unique<rig::emulator::EmulatedUnit>(config));
     std::string error;
     if (!others.back()->Plug(error)) {
       Say("error", "another device: " + error);

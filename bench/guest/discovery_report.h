@@ -7,4 +7,4 @@
 // portpoll's run of 0 cycles (discovery, open, close) with the unit alone,
 // then with o.others HID devices of another vendor beside it: says
 // "discovery seconds ALONE WITH N", each the median of a few runs.
-void ReportDiscovery(const Options& o, vmunit::EmulatedUnit& unit);
+void ReportDiscovery(const Options& o, rig::emulator::EmulatedUnit& unit);

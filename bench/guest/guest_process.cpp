@@ -5,14 +5,14 @@
 #include "child_process.h"
 
 int Run(const Command& command, CpuTimes& cpu, bool quiet) {
-  rig::ChildOptions options;
+  rig::process::ChildOptions options;
   options.environment = command.environment;
-  options.in = rig::Stream::kDiscard;
+  options.in = rig::process::Stream::kDiscard;
   // Captured, the lines are read as they come, as a reader of a pipe would.
-  options.out = command.output == Output::kPipe ? rig::Stream::kCapture : rig::Stream::kDiscard;
-  options.err = quiet ? rig::Stream::kDiscard : rig::Stream::kInherit;
+  options.out = command.output == Output::kPipe ? rig::process::Stream::kCapture : rig::process::Stream::kDiscard;
+  options.err = quiet ? rig::process::Stream::kDiscard : rig::process::Stream::kInherit;
   options.limit = std::chrono::seconds(kRunLimitSeconds);
-  const rig::ChildResult ran = rig::RunChild(command.arguments, options);
+  const rig::process::ChildResult ran = rig::process::RunChild(command.arguments, options);
   cpu = {ran.userSeconds, ran.systemSeconds};
   if (ran.timedOut) return kKilledAtLimit;
   if (!ran.started) return 127;

@@ -9,7 +9,7 @@
 #include "timed_run.h"
 
 void RunRounds(const std::vector<Poller>& pollers, const Options& o,
-               vmunit::EmulatedUnit& unit) {
+               rig::emulator::EmulatedUnit& unit) {
   // The first run of each warms the VM's translation caches.
   for (const Poller& poller : pollers) TimedRun(poller.command(o.exchanges), o.exchanges, unit);
   std::map<std::string, std::vector<double>> rates, user, system, settling;

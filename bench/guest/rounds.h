@@ -14,4 +14,4 @@
 // ("settling NAME") and, but for the Windows ones, its CPU time per
 // exchange: "cpu", "user" and "system", in µs.
 void RunRounds(const std::vector<Poller>& pollers, const Options& o,
-               vmunit::EmulatedUnit& unit);
+               rig::emulator::EmulatedUnit& unit);

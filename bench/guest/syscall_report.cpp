@@ -11,7 +11,7 @@ namespace {
 constexpr char kStraceSummary[] = "/tmp/strace-summary";
 
 std::map<std::string, long> SyscallCounts(const Command& command, long n,
-                                          vmunit::EmulatedUnit& unit, const Options& o) {
+                                          rig::emulator::EmulatedUnit& unit, const Options& o) {
   Command traced = command;
   traced.arguments = {o.strace, "-c", "-f", "-o", kStraceSummary};
   traced.arguments.insert(traced.arguments.end(), command.arguments.begin(),
@@ -22,7 +22,7 @@ std::map<std::string, long> SyscallCounts(const Command& command, long n,
 
 }  // namespace
 
-void ReportSyscalls(const Poller& poller, const Options& o, vmunit::EmulatedUnit& unit) {
+void ReportSyscalls(const Poller& poller, const Options& o, rig::emulator::EmulatedUnit& unit) {
   const auto idle = SyscallCounts(poller.command(0), 0, unit, o);
   const auto busy = SyscallCounts(poller.command(o.traced), o.traced, unit, o);
   std::ostringstream text;

@@ -7,4 +7,4 @@
 
 // Says "syscalls NAME TOTAL name=per-exchange ...": the calls of a run of
 // o.traced exchanges less those of a run of none, per exchange.
-void ReportSyscalls(const Poller& poller, const Options& o, vmunit::EmulatedUnit& unit);
+void ReportSyscalls(const Poller& poller, const Options& o, rig::emulator::EmulatedUnit& unit);

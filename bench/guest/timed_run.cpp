@@ -19,7 +19,7 @@ double Now() {
 
 }  // namespace
 
-RunTimes TimedRun(const Command& command, long n, vmunit::EmulatedUnit& unit, bool marked) {
+RunTimes TimedRun(const Command& command, long n, rig::emulator::EmulatedUnit& unit, bool marked) {
   const std::uint32_t before = unit.Exchanges();
   if (marked) MarkOrExit();
   const double start = Now();

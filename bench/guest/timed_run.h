@@ -12,5 +12,5 @@ struct RunTimes {
 // Wall and CPU time of one run; exits the guest program when the run fails
 // or the unit did not answer exactly n poll commands. Marked: between two
 // markers of the instruction counter (instruction_marker.h).
-RunTimes TimedRun(const Command& command, long n, vmunit::EmulatedUnit& unit,
+RunTimes TimedRun(const Command& command, long n, rig::emulator::EmulatedUnit& unit,
                   bool marked = false);

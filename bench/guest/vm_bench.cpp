@@ -34,9 +34,9 @@ int main(int argc, char** argv) {
   // Before the unit's thread starts: it and every poller inherit the CPU.
   StayOnOneCpu();
   if (o.count > 0) PrepareMarkers();
-  vmunit::DeviceConfig config;
+  rig::emulator::DeviceConfig config;
   config.transport = o.transport;
-  vmunit::EmulatedUnit unit{config};
+  rig::emulator::EmulatedUnit unit{config};
   std::string error;
   std::optional<UnitAnswersFirst> answersFirst;
   if (o.count > 0) answersFirst.emplace();
@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string& node = unit.NodePath();
-  if (o.transport == vmunit::Transport::kUsbGadget) SayEndpointIntervals(node);
+  if (o.transport == rig::emulator::Transport::kUsbGadget) SayEndpointIntervals(node);
   std::vector<Poller> pollers = LinuxPollers(o, node);
   if (o.count > 0) {
     const auto uncounted = [](const Poller& poller) {
@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     Say("counted", "repetitions " + std::to_string(o.count));
     return 0;
   }
-  std::unique_ptr<vmwine::WineSession> wine;
+  std::unique_ptr<rig::wine::WineSession> wine;
   for (Poller& poller : WinePollers(o, wine, error)) pollers.push_back(std::move(poller));
   if (!error.empty()) {
     Say("error", error);

@@ -2,7 +2,7 @@
 
 #include <tuple>
 
-std::vector<Poller> WinePollers(const Options& o, std::unique_ptr<vmwine::WineSession>& session,
+std::vector<Poller> WinePollers(const Options& o, std::unique_ptr<rig::wine::WineSession>& session,
                                 std::string& error) {
   std::vector<Poller> pollers;
   for (const auto& [arch, exe, hidapi, loader] :
@@ -10,11 +10,11 @@ std::vector<Poller> WinePollers(const Options& o, std::unique_ptr<vmwine::WineSe
         std::tuple{"x86", o.exeX86, o.hidapiX86, o.wineX86}}) {
     if (exe.empty() || o.prefix.empty()) continue;
     if (!session) {
-      session = std::make_unique<vmwine::WineSession>(o.prefix, loader);
+      session = std::make_unique<rig::wine::WineSession>(o.prefix, loader);
       error = session->Error();
       if (!error.empty()) return {};
     }
-    const vmwine::WineSession& wine = *session;
+    const rig::wine::WineSession& wine = *session;
     const auto underWine = [&wine, loader = loader](std::vector<std::string> arguments) {
       arguments.insert(arguments.begin(), loader);
       return Command{arguments, wine.Environment("C.UTF-8")};

@@ -14,5 +14,5 @@
 // the hidapi poller beside it. None without Windows builds; error says why
 // the session did not start. The x64 portpoll.exe runs once more with its
 // lines into a pipe.
-std::vector<Poller> WinePollers(const Options& o, std::unique_ptr<vmwine::WineSession>& session,
+std::vector<Poller> WinePollers(const Options& o, std::unique_ptr<rig::wine::WineSession>& session,
                                 std::string& error);

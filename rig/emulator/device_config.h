@@ -10,7 +10,7 @@
 #include "unit_descriptor.h"
 #include "unit_config.h"
 
-namespace vmunit {
+namespace rig::emulator {
 
 // How the unit reaches the kernel's HID core: through /dev/uhid, or as a
 // USB device, a configfs HID gadget on dummy_hcd's software controller,
@@ -34,4 +34,4 @@ struct DeviceConfig : unitmodel::UnitConfig {
   std::size_t answerExcess = 0;
 };
 
-}  // namespace vmunit
+}  // namespace rig::emulator

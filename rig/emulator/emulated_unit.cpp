@@ -11,7 +11,7 @@
 #include "hid_nodes.h"
 #include "report_links.h"
 
-namespace vmunit {
+namespace rig::emulator {
 namespace {
 
 using unitmodel::Fault;
@@ -132,4 +132,4 @@ void EmulatedUnit::Serve() {
   }
 }
 
-}  // namespace vmunit
+}  // namespace rig::emulator

@@ -14,7 +14,7 @@
 #include "device_config.h"
 #include "unit_answers.h"
 
-namespace vmunit {
+namespace rig::emulator {
 
 // The way one device's reports travel, uhid or a gadget's /dev/hidgN.
 class ReportLink {
@@ -77,4 +77,4 @@ class EmulatedUnit {
 bool KernelAccepts(const std::vector<std::uint8_t>& descriptor, bool& accepted, bool& inputNumbered,
                    std::string& error);
 
-}  // namespace vmunit
+}  // namespace rig::emulator

@@ -15,7 +15,7 @@
 #include "hid_nodes.h"
 #include "report_links.h"
 
-namespace vmunit {
+namespace rig::emulator {
 namespace {
 
 constexpr char kGadgets[] = "/sys/kernel/config/usb_gadget";
@@ -160,4 +160,4 @@ class GadgetLink : public ReportLink {
 
 std::unique_ptr<ReportLink> MakeGadgetLink() { return std::make_unique<GadgetLink>(); }
 
-}  // namespace vmunit
+}  // namespace rig::emulator

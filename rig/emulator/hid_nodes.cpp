@@ -10,13 +10,13 @@
 
 #include "wait_until.h"
 
-namespace vmunit {
+namespace rig::emulator {
 
 constexpr char kHidrawClass[] = "/sys/class/hidraw";
 
 std::string WaitFor(const std::function<std::string()>& find, std::chrono::seconds wait) {
   std::string found;
-  rig::WaitUntil([&find, &found] { return !(found = find()).empty(); }, wait,
+  rig::process::WaitUntil([&find, &found] { return !(found = find()).empty(); }, wait,
                  std::chrono::milliseconds(10));
   return found;
 }
@@ -44,4 +44,4 @@ std::string FindNode(const std::string& uniq) {
 
 std::string ErrnoText(const std::string& what) { return what + ": " + std::strerror(errno); }
 
-}  // namespace vmunit
+}  // namespace rig::emulator

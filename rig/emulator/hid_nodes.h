@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace vmunit {
+namespace rig::emulator {
 
 // Calls find every 10 ms until it gives a non-empty answer or time is up
 // (wait times the machine's time scale).
@@ -22,4 +22,4 @@ std::string FindNode(const std::string& uniq);
 
 std::string ErrnoText(const std::string& what);
 
-}  // namespace vmunit
+}  // namespace rig::emulator

@@ -5,7 +5,7 @@
 
 #include "emulated_unit.h"
 
-namespace vmunit {
+namespace rig::emulator {
 
 // /dev/uhid: output reports come with their report-ID byte in front.
 std::unique_ptr<ReportLink> MakeUhidLink();
@@ -13,4 +13,4 @@ std::unique_ptr<ReportLink> MakeUhidLink();
 // as their 64 payload bytes, without a report-ID byte.
 std::unique_ptr<ReportLink> MakeGadgetLink();
 
-}  // namespace vmunit
+}  // namespace rig::emulator

@@ -12,7 +12,7 @@
 #include "hid_nodes.h"
 #include "report_links.h"
 
-namespace vmunit {
+namespace rig::emulator {
 namespace {
 
 constexpr char kUhidPath[] = "/dev/uhid";
@@ -155,4 +155,4 @@ bool KernelAccepts(const std::vector<std::uint8_t>& descriptor, bool& accepted, 
   return true;
 }
 
-}  // namespace vmunit
+}  // namespace rig::emulator

@@ -16,7 +16,7 @@
 
 #include "time_scale.h"
 
-namespace rig {
+namespace rig::process {
 namespace {
 
 double Seconds(const timeval& time) {
@@ -234,4 +234,4 @@ ChildResult Child::Reap() {
   return result;
 }
 
-}  // namespace rig
+}  // namespace rig::process

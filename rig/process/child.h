@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace rig {
+namespace rig::process {
 
 // Where one of the child's standard streams goes.
 enum class Stream {
@@ -113,4 +113,4 @@ class Child {
   std::string note_;  // why it did not start
 };
 
-}  // namespace rig
+}  // namespace rig::process

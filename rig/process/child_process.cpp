@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-namespace rig {
+namespace rig::process {
 namespace {
 
 // Reads the captured streams until both are closed, or until the child's
@@ -52,4 +52,4 @@ ChildResult RunChild(const std::vector<std::string>& command, const ChildOptions
   return result;
 }
 
-}  // namespace rig
+}  // namespace rig::process

@@ -10,9 +10,9 @@
 
 #include "child.h"
 
-namespace rig {
+namespace rig::process {
 
 // Starts the command as a Child, reads its captured streams and waits.
 ChildResult RunChild(const std::vector<std::string>& command, const ChildOptions& options);
 
-}  // namespace rig
+}  // namespace rig::process

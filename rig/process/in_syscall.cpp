@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-namespace rig {
+namespace rig::process {
 
 InSyscall SyscallOf(pid_t pid) {
   std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
@@ -24,4 +24,4 @@ bool IsPoll(long number) {
   return number == SYS_ppoll;
 }
 
-}  // namespace rig
+}  // namespace rig::process

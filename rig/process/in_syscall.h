@@ -4,7 +4,7 @@
 
 #include <sys/types.h>
 
-namespace rig {
+namespace rig::process {
 
 struct InSyscall {
   long number = -1;  // -1 while it runs, or once it has gone
@@ -16,4 +16,4 @@ InSyscall SyscallOf(pid_t pid);
 // Whether it is poll or ppoll, where a program waits for a descriptor.
 bool IsPoll(long number);
 
-}  // namespace rig
+}  // namespace rig::process

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace rig {
+namespace rig::process {
 namespace {
 
 std::string Seconds(std::chrono::milliseconds time) {
@@ -34,4 +34,4 @@ std::string DescribeLimit(std::chrono::milliseconds base) {
   return Seconds(Scaled(base)) + " (" + Seconds(base) + " x " + factor + ")";
 }
 
-}  // namespace rig
+}  // namespace rig::process

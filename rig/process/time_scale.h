@@ -7,7 +7,7 @@
 #include <chrono>
 #include <string>
 
-namespace rig {
+namespace rig::process {
 
 double TimeScale();
 
@@ -16,4 +16,4 @@ std::chrono::milliseconds Scaled(std::chrono::milliseconds base);
 // "60 s (30 s x 2.0)", or "30 s" at a factor of 1: for a note on a limit.
 std::string DescribeLimit(std::chrono::milliseconds base);
 
-}  // namespace rig
+}  // namespace rig::process

@@ -4,7 +4,7 @@
 
 #include "time_scale.h"
 
-namespace rig {
+namespace rig::process {
 
 bool WaitUntil(const std::function<bool()>& holds, std::chrono::milliseconds limit,
                std::chrono::milliseconds step) {
@@ -16,4 +16,4 @@ bool WaitUntil(const std::function<bool()>& holds, std::chrono::milliseconds lim
   }
 }
 
-}  // namespace rig
+}  // namespace rig::process

@@ -9,7 +9,7 @@
 
 #include "in_syscall.h"
 
-namespace rig {
+namespace rig::process {
 namespace {
 
 constexpr int kSmallPipe = 4096;
@@ -136,4 +136,4 @@ ChildResult WatchedRun::Wait(bool released) {
   return result;
 }
 
-}  // namespace rig
+}  // namespace rig::process

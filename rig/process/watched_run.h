@@ -13,7 +13,7 @@
 
 #include "child.h"
 
-namespace rig {
+namespace rig::process {
 
 enum class WatchedOutput {
   kPipe,             // read as it comes
@@ -60,4 +60,4 @@ class WatchedRun {
   std::string out_;
 };
 
-}  // namespace rig
+}  // namespace rig::process

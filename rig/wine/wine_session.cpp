@@ -15,7 +15,7 @@
 #include "child_process.h"
 #include "time_scale.h"
 
-namespace vmwine {
+namespace rig::wine {
 namespace {
 
 // In /run, a tmpfs: an overlay cannot take its upper layer from the
@@ -122,14 +122,14 @@ WineSession::WineSession(const std::string& prefix, const std::string& loader)
 WineSession::~WineSession() { End(); }
 
 std::string WineSession::Step(const std::vector<std::string>& command) const {
-  rig::ChildOptions options;
+  rig::process::ChildOptions options;
   options.environment = Environment("C.UTF-8");
   // Wine's own processes outlive the step: they must hold none of its
   // streams. Not on the console either, where Wine would start a console
   // host for the step.
-  options.in = options.out = options.err = rig::Stream::kDiscard;
+  options.in = options.out = options.err = rig::process::Stream::kDiscard;
   options.limit = kStartLimit;
-  const rig::ChildResult result = rig::RunChild(command, options);
+  const rig::process::ChildResult result = rig::process::RunChild(command, options);
   return result.exitCode == 0 ? std::string() : result.Ended();
 }
 
@@ -139,7 +139,7 @@ std::string WineSession::End() {
   Step({"/usr/bin/wineserver", "--wait"});
   // Wine's processes let go of the prefix a while after their server has
   // gone: a while longer on a busy machine.
-  const auto deadline = std::chrono::steady_clock::now() + rig::Scaled(kStartLimit);
+  const auto deadline = std::chrono::steady_clock::now() + rig::process::Scaled(kStartLimit);
   int unmounted;
   while ((unmounted = umount(prefix_.c_str())) != 0 && errno == EBUSY &&
          std::chrono::steady_clock::now() < deadline) {
@@ -162,4 +162,4 @@ std::vector<std::string> WineSession::Environment(const std::string& locale) con
   return environment;
 }
 
-}  // namespace vmwine
+}  // namespace rig::wine

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace vmwine {
+namespace rig::wine {
 
 // The limit on each step of Wine's start, before the machine's time scale,
 // far above a first start (docs/testing.md, "Where the time goes"), which
@@ -46,4 +46,4 @@ class WineSession {
   std::string error_;
 };
 
-}  // namespace vmwine
+}  // namespace rig::wine

@@ -85,7 +85,7 @@ TEST(Interrupt, KeepsEveryWholeLineAndEndsByTheSignal) {
       std::FILE* file = std::tmpfile();
       ASSERT_NE(file, nullptr);
       bool asleep = true;
-      const rig::ChildResult outcome =
+      const rig::process::ChildResult outcome =
           RunSimInto(fileno(file), point.scenario, point.arguments, [&](pid_t pid) {
             if (point.when == When::kAsleep) {
               asleep = WaitUntilAsleep(pid, std::chrono::seconds(20));
@@ -134,7 +134,7 @@ TEST(Interrupt, WithTheOutputBlockedLeavesWholeLinesInThePipe) {
     ASSERT_EQ(fcntl(ends[1], F_SETPIPE_SZ, static_cast<int>(kBlockSize)),
               static_cast<int>(kBlockSize));
     bool blocked = false;
-    const rig::ChildResult outcome =
+    const rig::process::ChildResult outcome =
         RunSimInto(ends[1], kTwo, {"/s0", "/s1", "/c100000000"}, [&](pid_t pid) {
           blocked = WaitUntilWritingOutput(pid, std::chrono::seconds(20));
           kill(pid, signal);
@@ -157,7 +157,7 @@ TEST(Interrupt, AClosedPipeEndsTheRunBySigpipe) {
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
   close(ends[0]);
-  const rig::ChildResult outcome = RunSimInto(ends[1], kTwo, {"/s0", "/s1", "/c100000000"});
+  const rig::process::ChildResult outcome = RunSimInto(ends[1], kTwo, {"/s0", "/s1", "/c100000000"});
   close(ends[1]);
   EXPECT_FALSE(outcome.timedOut);
   EXPECT_EQ(outcome.termSignal, SIGPIPE);

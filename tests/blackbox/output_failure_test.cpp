@@ -37,7 +37,7 @@ TEST(OutputFailure, TurnsSuccessInto3AndKeepsFailures) {
     SCOPED_TRACE(c.name);
     const int full = open("/dev/full", O_WRONLY);
     ASSERT_GE(full, 0);
-    const rig::ChildResult outcome = RunSimInto(full, c.scenario, c.arguments);
+    const rig::process::ChildResult outcome = RunSimInto(full, c.scenario, c.arguments);
     close(full);
     EXPECT_FALSE(outcome.timedOut);
     EXPECT_EQ(outcome.exitCode, c.exitCode);
@@ -53,7 +53,7 @@ TEST(OutputFailure, ANonBlockingPipeThatFillsHoldsWholeLines) {
   int ends[2];
   ASSERT_EQ(pipe2(ends, O_NONBLOCK), 0);
   ASSERT_EQ(fcntl(ends[1], F_SETPIPE_SZ, kBlockSize), kBlockSize);
-  const rig::ChildResult outcome = RunSimInto(ends[1], "unit", {"/c2147483647"});
+  const rig::process::ChildResult outcome = RunSimInto(ends[1], "unit", {"/c2147483647"});
   close(ends[1]);
   std::string out;
   char buffer[kBlockSize];

@@ -80,7 +80,7 @@ TEST(PortpollSim, WritesTheTextsAndExitCodesOfEachOutcome) {
   };
   for (const RunCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const rig::ChildResult outcome = RunSim(c.scenario, c.arguments, c.locale);
+    const rig::process::ChildResult outcome = RunSim(c.scenario, c.arguments, c.locale);
     EXPECT_EQ(outcome.out, c.out);
     EXPECT_EQ(outcome.exitCode, c.exitCode);
     EXPECT_EQ(outcome.err, "") << "nothing may go to the error stream";
@@ -105,7 +105,7 @@ TEST(PortpollSim, ALongRunWritesEveryLineAcrossTheBlocks) {
   for (const auto& [locale, count] :
        {std::pair<std::string, std::string>{"C.UTF-8", Count(2)}, {"C", "USB-IO2"}}) {
     SCOPED_TRACE(locale);
-    const rig::ChildResult outcome = RunSim(kTwo, {"/s0", "/s1", "/c" + std::to_string(kCycles)}, locale);
+    const rig::process::ChildResult outcome = RunSim(kTwo, {"/s0", "/s1", "/c" + std::to_string(kCycles)}, locale);
     EXPECT_EQ(outcome.out, count + lines);
     EXPECT_EQ(outcome.exitCode, 0);
   }
@@ -127,7 +127,7 @@ TEST(PortpollSim, HoldsLinesForTheBlockUnlessStdbufSaysOtherwise) {
     ASSERT_EQ(pipe2(ends, O_NONBLOCK), 0);
     std::string early;
     bool asleep = false;
-    const rig::ChildResult outcome = RunSimWrapped(
+    const rig::process::ChildResult outcome = RunSimWrapped(
         c.wrapper, ends[1], kTwo, {"/s0", "/s1", "/c2", "/t600000"}, [&](pid_t pid) {
           asleep = WaitUntilAsleep(pid, std::chrono::seconds(20));
           char buffer[4096];
@@ -144,7 +144,7 @@ TEST(PortpollSim, HoldsLinesForTheBlockUnlessStdbufSaysOtherwise) {
 
 TEST(PortpollSim, PausesAfterEveryCycleIncludingTheLast) {
   const auto start = std::chrono::steady_clock::now();
-  const rig::ChildResult outcome = RunSim(kTwo, {"/c2", "/t150"});
+  const rig::process::ChildResult outcome = RunSim(kTwo, {"/c2", "/t150"});
   const auto elapsed = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(outcome.out, Count(2) + "0,0,01,00\n1,0,02,01\n");
   EXPECT_GE(elapsed, std::chrono::milliseconds(300));

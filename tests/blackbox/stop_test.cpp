@@ -48,7 +48,7 @@ TEST(Stop, PastTheLimitKeepsAUnitThatAnsweredMeanwhile) {
     std::FILE* file = std::tmpfile();
     ASSERT_NE(file, nullptr);
     bool asleep = false;
-    const rig::ChildResult outcome = RunSimInto(fileno(file), c.scenario, {"/c2"}, [&](pid_t pid) {
+    const rig::process::ChildResult outcome = RunSimInto(fileno(file), c.scenario, {"/c2"}, [&](pid_t pid) {
       asleep = WaitUntilAsleep(pid, std::chrono::seconds(20));
       kill(pid, SIGSTOP);
       sleep(2);

@@ -76,7 +76,7 @@ TEST(FaultTable, EachFailurePointEndsInItsOutputAndExitCode) {
   };
   for (const FaultRow& row : rows) {
     SCOPED_TRACE(row.point);
-    const rig::ChildResult outcome = RunSim(row.scenario, row.arguments);
+    const rig::process::ChildResult outcome = RunSim(row.scenario, row.arguments);
     EXPECT_EQ(outcome.out, row.out);
     EXPECT_EQ(outcome.exitCode, row.exitCode);
     EXPECT_EQ(outcome.err, "");

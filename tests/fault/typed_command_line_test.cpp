@@ -70,7 +70,7 @@ TEST(TypedCommandLine, EndsInTheOutcomeOfItsOptions) {
   };
   for (const TypedCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const rig::ChildResult outcome = RunSim(kTwo, c.arguments, c.locale);
+    const rig::process::ChildResult outcome = RunSim(kTwo, c.arguments, c.locale);
     EXPECT_EQ(outcome.out, c.out);
     EXPECT_EQ(outcome.exitCode, c.exitCode);
     EXPECT_EQ(outcome.err, "");

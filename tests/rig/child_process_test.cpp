@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace rig {
+namespace rig::process {
 namespace {
 
 using std::chrono::milliseconds;
@@ -131,4 +131,4 @@ TEST(Child, RunsWhileTheCallerReadsAndSignalsIt) {
 }
 
 }  // namespace
-}  // namespace rig
+}  // namespace rig::process

@@ -12,7 +12,7 @@
 namespace portpoll {
 namespace {
 
-rig::ChildResult Run(rig::ChildOptions options, const std::string& scenario,
+rig::process::ChildResult Run(rig::process::ChildOptions options, const std::string& scenario,
                      const std::vector<std::string>& arguments, const std::string& locale,
                      const std::vector<std::string>& wrapper = {}) {
   options.environment = {"LC_ALL=" + locale, "PORTPOLL_SIM_SCENARIO=" + scenario};
@@ -29,43 +29,43 @@ rig::ChildResult Run(rig::ChildOptions options, const std::string& scenario,
   std::vector<std::string> command = wrapper;
   command.push_back(PORTPOLL_SIM);
   command.insert(command.end(), arguments.begin(), arguments.end());
-  return rig::RunChild(command, options);
+  return rig::process::RunChild(command, options);
 }
 
 }  // namespace
 
-rig::ChildResult RunSim(const std::string& scenario, const std::vector<std::string>& arguments,
+rig::process::ChildResult RunSim(const std::string& scenario, const std::vector<std::string>& arguments,
                         const std::string& locale) {
   return Run({}, scenario, arguments, locale);
 }
 
-rig::ChildResult RunSimInto(int outFd, const std::string& scenario,
+rig::process::ChildResult RunSimInto(int outFd, const std::string& scenario,
                             const std::vector<std::string>& arguments,
                             const std::function<void(pid_t)>& meanwhile) {
-  rig::ChildOptions options;
+  rig::process::ChildOptions options;
   options.outFd = outFd;
   options.meanwhile = meanwhile;
   return Run(options, scenario, arguments, "C.UTF-8");
 }
 
-rig::ChildResult RunSimWrapped(const std::vector<std::string>& wrapper, int outFd,
+rig::process::ChildResult RunSimWrapped(const std::vector<std::string>& wrapper, int outFd,
                                const std::string& scenario,
                                const std::vector<std::string>& arguments,
                                const std::function<void(pid_t)>& meanwhile) {
-  rig::ChildOptions options;
+  rig::process::ChildOptions options;
   options.outFd = outFd;
   options.meanwhile = meanwhile;
   return Run(options, scenario, arguments, "C.UTF-8", wrapper);
 }
 
 bool WaitUntilAsleep(pid_t pid, std::chrono::milliseconds limit) {
-  return rig::WaitUntil([pid] { return rig::IsPoll(rig::SyscallOf(pid).number); }, limit);
+  return rig::process::WaitUntil([pid] { return rig::process::IsPoll(rig::process::SyscallOf(pid).number); }, limit);
 }
 
 bool WaitUntilWritingOutput(pid_t pid, std::chrono::milliseconds limit) {
-  return rig::WaitUntil(
+  return rig::process::WaitUntil(
       [pid] {
-        const rig::InSyscall call = rig::SyscallOf(pid);
+        const rig::process::InSyscall call = rig::process::SyscallOf(pid);
         return call.number == SYS_write && call.firstArgument == STDOUT_FILENO;
       },
       limit);

@@ -17,19 +17,19 @@ namespace portpoll {
 // Before the machine's time scale (PORTPOLL_TIME_SCALE).
 constexpr std::chrono::seconds kRunTimeLimit{60};
 
-rig::ChildResult RunSim(const std::string& scenario, const std::vector<std::string>& arguments,
+rig::process::ChildResult RunSim(const std::string& scenario, const std::vector<std::string>& arguments,
                         const std::string& locale = "C.UTF-8");
 
 // The same with standard output going to outFd (a file, /dev/full, a pipe
 // no one reads); out is left empty. meanwhile, if given, runs once the
 // process has started, with its id.
-rig::ChildResult RunSimInto(int outFd, const std::string& scenario,
+rig::process::ChildResult RunSimInto(int outFd, const std::string& scenario,
                             const std::vector<std::string>& arguments,
                             const std::function<void(pid_t)>& meanwhile = {});
 
 // The same with the command under a wrapper, such as {"/usr/bin/stdbuf", "-oL"},
 // that runs it in its own process (a path: there is no PATH).
-rig::ChildResult RunSimWrapped(const std::vector<std::string>& wrapper, int outFd,
+rig::process::ChildResult RunSimWrapped(const std::vector<std::string>& wrapper, int outFd,
                                const std::string& scenario,
                                const std::vector<std::string>& arguments,
                                const std::function<void(pid_t)>& meanwhile);

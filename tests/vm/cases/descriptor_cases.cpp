@@ -21,7 +21,7 @@ void KernelAgreesWithTheTable(const Context&, Outcome& outcome) {
     bool accepted = false;
     bool inputNumbered = false;
     std::string error;
-    if (!vmunit::KernelAccepts(c.bytes, accepted, inputNumbered, error)) {
+    if (!rig::emulator::KernelAccepts(c.bytes, accepted, inputNumbered, error)) {
       outcome.Expect(false, std::string(c.name) + ": " + error);
       continue;
     }

@@ -4,8 +4,8 @@
 
 namespace vmcases {
 
-vmunit::DeviceConfig Unit(std::uint16_t product, std::uint8_t port0, std::uint8_t port1) {
-  vmunit::DeviceConfig config;
+rig::emulator::DeviceConfig Unit(std::uint16_t product, std::uint8_t port0, std::uint8_t port1) {
+  rig::emulator::DeviceConfig config;
   config.productId = product;
   config.ports[0] = port0;
   config.ports[1] = port1;
@@ -13,15 +13,15 @@ vmunit::DeviceConfig Unit(std::uint16_t product, std::uint8_t port0, std::uint8_
   return config;
 }
 
-vmunit::DeviceConfig Other(std::uint16_t vendor, std::uint16_t product) {
-  vmunit::DeviceConfig config;
+rig::emulator::DeviceConfig Other(std::uint16_t vendor, std::uint16_t product) {
+  rig::emulator::DeviceConfig config;
   config.vendorId = vendor;
   config.productId = product;
   return config;
 }
 
-vmunit::DeviceConfig Mouse() {
-  vmunit::DeviceConfig config = Other(0x046D, 0xC077);
+rig::emulator::DeviceConfig Mouse() {
+  rig::emulator::DeviceConfig config = Other(0x046D, 0xC077);
   config.descriptor = {
       0x05, 0x01, 0x09, 0x02, 0xA1, 0x01,              // generic desktop, mouse, application
       0x09, 0x01, 0xA1, 0x00,                          // pointer, physical
@@ -34,10 +34,10 @@ vmunit::DeviceConfig Mouse() {
   return config;
 }
 
-Units Make(std::initializer_list<vmunit::DeviceConfig> configs) {
+Units Make(std::initializer_list<rig::emulator::DeviceConfig> configs) {
   Units units;
-  for (const vmunit::DeviceConfig& config : configs) {
-    units.push_back(std::make_unique<vmunit::EmulatedUnit>(config));
+  for (const rig::emulator::DeviceConfig& config : configs) {
+    units.push_back(std::make_unique<rig::emulator::EmulatedUnit>(config));
   }
   return units;
 }
@@ -78,12 +78,12 @@ std::vector<std::string> operator+(std::vector<std::string> first,
 void ExpectRunAs(const Context& context, const std::vector<std::string>& arguments,
                  const std::vector<std::string>& texts, int exitCode, Outcome& outcome,
                  uid_t user, const std::vector<gid_t>& groups) {
-  rig::ChildOptions options = InLocale("C.UTF-8");
+  rig::process::ChildOptions options = InLocale("C.UTF-8");
   options.user = user;
   options.groups = groups;
   std::vector<std::string> command{context.target.program};
   command.insert(command.end(), arguments.begin(), arguments.end());
-  const rig::ChildResult result = rig::RunChild(command, options);
+  const rig::process::ChildResult result = rig::process::RunChild(command, options);
   const std::string out = Expected(context.target, texts, "C.UTF-8");
   std::string call = "portpoll";
   for (const std::string& argument : arguments) call += " " + argument;

@@ -52,12 +52,12 @@ std::vector<Case> GuideCases();
 constexpr uid_t kUser = 1000;
 
 // A unit that answers after a short while, as a real one does.
-vmunit::DeviceConfig Unit(std::uint16_t product, std::uint8_t port0, std::uint8_t port1);
+rig::emulator::DeviceConfig Unit(std::uint16_t product, std::uint8_t port0, std::uint8_t port1);
 // A HID device with the unit's descriptor but other IDs.
-vmunit::DeviceConfig Other(std::uint16_t vendor, std::uint16_t product);
+rig::emulator::DeviceConfig Other(std::uint16_t vendor, std::uint16_t product);
 // A three-button mouse.
-vmunit::DeviceConfig Mouse();
-Units Make(std::initializer_list<vmunit::DeviceConfig> configs);
+rig::emulator::DeviceConfig Mouse();
+Units Make(std::initializer_list<rig::emulator::DeviceConfig> configs);
 
 // Plugs the devices in this order, so that each gets the next hidraw node.
 // False, with the reason noted, when one cannot be plugged.

@@ -31,7 +31,7 @@ std::string FileText(const std::string& path) {
 
 // The count line and the lines of slot 0 for the cycles that went
 // through, the unit's exchanges counted on from earlier runs.
-std::vector<std::string> RunTexts(const vmunit::DeviceConfig& config, std::uint32_t before,
+std::vector<std::string> RunTexts(const rig::emulator::DeviceConfig& config, std::uint32_t before,
                                   int cycles) {
   std::vector<std::string> texts{CountText(1)};
   for (int cycle = 0; cycle < cycles; ++cycle) {
@@ -55,7 +55,7 @@ struct BatchRun {
 
 // The unit is unplugged instead of its answer in the last run's cycle 50.
 void GuideBatchExamples(const Context& context, Outcome& outcome) {
-  vmunit::DeviceConfig config = Unit(0x0120, 0x01, 0xA0);
+  rig::emulator::DeviceConfig config = Unit(0x0120, 0x01, 0xA0);
   config.fault = unitmodel::Fault::kGoneUnanswered;
   constexpr BatchRun kRuns[] = {
       {"README.md", "cmd-exit-code", "readings.csv", "", kCycles, 0},
@@ -74,7 +74,7 @@ void GuideBatchExamples(const Context& context, Outcome& outcome) {
     const std::string what = std::string(run.guide) + " " + run.example;
     outcome.Expect(!script.empty(), what + ": no example read at build time");
     std::string folder;
-    const rig::ChildResult result = session.RunBatch(script, "ja_JP.UTF-8", folder);
+    const rig::process::ChildResult result = session.RunBatch(script, "ja_JP.UTF-8", folder);
     std::vector<std::string> texts = RunTexts(config, before, run.cycles);
     if (run.exitCode == 2) texts.push_back(CommunicationErrorText(0));
     const std::string written = FileText(folder + "/" + run.file);

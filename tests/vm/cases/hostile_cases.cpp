@@ -29,7 +29,7 @@ std::string Joined(const std::vector<std::string>& texts) {
 }
 
 // Prints what a run did, for the log of the suite.
-void Seen(const std::string& label, const rig::ChildResult& ending) {
+void Seen(const std::string& label, const rig::process::ChildResult& ending) {
   std::string out;
   for (char c : ending.out) out += c == '\n' ? std::string("\\n") : std::string(1, c);
   if (out.size() > 120) out = out.substr(0, 60) + "..." + out.substr(out.size() - 40);
@@ -41,7 +41,7 @@ void Seen(const std::string& label, const rig::ChildResult& ending) {
               ending.seconds, ending.out.size(), out.c_str());
 }
 
-void ExpectEnding(const std::string& label, const rig::ChildResult& ending, int exitCode,
+void ExpectEnding(const std::string& label, const rig::process::ChildResult& ending, int exitCode,
                   const std::string& out, Outcome& outcome) {
   Seen(label, ending);
   outcome.Expect(!ending.timedOut && ending.termSignal == 0 && ending.exitCode == exitCode &&
@@ -51,7 +51,7 @@ void ExpectEnding(const std::string& label, const rig::ChildResult& ending, int 
 }
 
 // The whole run's text of a unit polled in slot 0 for so many cycles.
-std::string WholeRun(const vmunit::DeviceConfig& config, int cycles) {
+std::string WholeRun(const rig::emulator::DeviceConfig& config, int cycles) {
   std::string text = CountText(1);
   for (int cycle = 0; cycle < cycles; ++cycle) {
     char line[32];
@@ -69,7 +69,7 @@ std::string WholeRun(const vmunit::DeviceConfig& config, int cycles) {
 void ReplacedOnItsNode(const Context& context, Outcome& outcome) {
   const struct {
     const char* what;
-    vmunit::DeviceConfig replacement;
+    rig::emulator::DeviceConfig replacement;
   } replacements[] = {
       {"another vendor's device 1234:5678", Other(0x1234, 0x5678)},
       {"another unit 1352:0120", Unit(0x0120, 0x40, 0x00)},
@@ -79,13 +79,13 @@ void ReplacedOnItsNode(const Context& context, Outcome& outcome) {
     Units units = Make({Unit(0x0120, 0x01, 0xA0)});
     if (!PlugAll(units, outcome)) return;
     const std::string node = units[0]->NodePath();
-    rig::WatchedRun run({context.target.program, "/c2"}, rig::WatchedOutput::kStoppedTerminal);
+    rig::process::WatchedRun run({context.target.program, "/c2"}, rig::process::WatchedOutput::kStoppedTerminal);
     if (!run.WaitUntilIn(kWrite, 1)) {
       outcome.Expect(false, label + ": the count line never waited on the terminal");
       continue;
     }
     units[0]->Unplug();
-    vmunit::EmulatedUnit replacement(r.replacement);
+    rig::emulator::EmulatedUnit replacement(r.replacement);
     std::string error;
     if (!replacement.Plug(error) || replacement.NodePath() != node) {
       outcome.Expect(false, label + ": the replacement did not get " + node + ": " + error +
@@ -110,24 +110,24 @@ void ClosedStandardDescriptors(const Context& context, Outcome& outcome) {
   const struct {
     const char* what;
     std::vector<int> closed;
-    vmunit::Transport transport;
+    rig::emulator::Transport transport;
     std::uint32_t silentFrom;  // the unit's exchange from which it answers nothing
     int exitCode;
   } cases[] = {
-      {"standard output closed, a unit silent from cycle 2", {1}, vmunit::Transport::kUhid, 3, 2},
-      {"standard output closed, a USB unit", {1}, vmunit::Transport::kUsbGadget, 0, 3},
-      {"0, 1 and 2 closed, a unit silent from cycle 2", {0, 1, 2}, vmunit::Transport::kUhid, 3, 2},
-      {"standard input and error closed", {0, 2}, vmunit::Transport::kUhid, 0, 0},
+      {"standard output closed, a unit silent from cycle 2", {1}, rig::emulator::Transport::kUhid, 3, 2},
+      {"standard output closed, a USB unit", {1}, rig::emulator::Transport::kUsbGadget, 0, 3},
+      {"0, 1 and 2 closed, a unit silent from cycle 2", {0, 1, 2}, rig::emulator::Transport::kUhid, 3, 2},
+      {"standard input and error closed", {0, 2}, rig::emulator::Transport::kUhid, 0, 0},
   };
   for (const auto& c : cases) {
-    vmunit::DeviceConfig config = Unit(0x0120, 0x01, 0xA0);
+    rig::emulator::DeviceConfig config = Unit(0x0120, 0x01, 0xA0);
     config.transport = c.transport;
     config.answerDelay = {};
     config.fault = unitmodel::Fault::kSilent;
     config.faultAtExchange = c.silentFrom;
     Units units = Make({config});
     if (!PlugAll(units, outcome)) return;
-    rig::WatchedRun run({context.target.program, "/c" + std::to_string(kCycles)}, rig::WatchedOutput::kPipe,
+    rig::process::WatchedRun run({context.target.program, "/c" + std::to_string(kCycles)}, rig::process::WatchedOutput::kPipe,
                    c.closed);
     const std::string out = c.exitCode == 0 ? WholeRun(config, kCycles) : "";
     ExpectEnding(c.what, run.ReleaseAndFinish(), c.exitCode, out, outcome);
@@ -159,13 +159,13 @@ std::vector<std::uint8_t> DescriptorOfLength(std::size_t length) {
 // 4096 bytes, the kernel's largest descriptor, which its ioctl does not
 // hand over; 4095 bytes, the largest that it does.
 void LargestDescriptors(const Context& context, Outcome& outcome) {
-  vmunit::DeviceConfig largest = Unit(0x0120, 0x01, 0xA0);
-  vmunit::DeviceConfig ioctlLargest = Unit(0x0121, 0x80, 0x3C);
+  rig::emulator::DeviceConfig largest = Unit(0x0120, 0x01, 0xA0);
+  rig::emulator::DeviceConfig ioctlLargest = Unit(0x0121, 0x80, 0x3C);
   largest.descriptor = DescriptorOfLength(4096);
   ioctlLargest.descriptor = DescriptorOfLength(4095);
   Units units = Make({largest, ioctlLargest});
   if (!PlugAll(units, outcome)) return;
-  rig::WatchedRun run({context.target.program, "/s0", "/s1", "/c2"}, rig::WatchedOutput::kPipe);
+  rig::process::WatchedRun run({context.target.program, "/s0", "/s1", "/c2"}, rig::process::WatchedOutput::kPipe);
   ExpectEnding("descriptors of 4096 and 4095 bytes", run.ReleaseAndFinish(), 0,
                Joined(Texts({CountText(2)}) +
                       Lines({"0,0,01,a0", "0,1,80,3c", "1,0,02,a1", "1,1,01,3d"})),
@@ -183,21 +183,21 @@ void LargestDescriptors(const Context& context, Outcome& outcome) {
 // each answer of 65 bytes is handed over zero-padded to it. And a unit
 // whose answers are longer than it declares, which are refused.
 void ReportsOfOtherLengths(const Context& context, Outcome& outcome) {
-  vmunit::DeviceConfig beside = Unit(0x0120, 0x01, 0xA0);
-  vmunit::DeviceConfig secondCollection = Unit(0x0120, 0x10, 0x20);
-  vmunit::DeviceConfig longer = Unit(0x0121, 0x80, 0x3C);
+  rig::emulator::DeviceConfig beside = Unit(0x0120, 0x01, 0xA0);
+  rig::emulator::DeviceConfig secondCollection = Unit(0x0120, 0x10, 0x20);
+  rig::emulator::DeviceConfig longer = Unit(0x0121, 0x80, 0x3C);
   beside.descriptor = {OUTPUT_THEN_ID_1, 0x85, 0x02, 0x95, 0x08, 0x09, 0x01, 0x81, 0x02, 0xC0};
   secondCollection.descriptor = {OUTPUT_THEN_ID_1, 0xC0, 0x09, 0x02, 0xA1, 0x01, 0x85, 0x02,
                                  0x95, 0x08, 0x09, 0x01, 0x81, 0x02, 0xC0};
   longer.descriptor = {OUTPUT_THEN_ID_1, 0x85, 0x02, 0x95, 0x64, 0x09, 0x01, 0x81, 0x02, 0xC0};
-  for (vmunit::DeviceConfig* config : {&beside, &secondCollection, &longer}) {
+  for (rig::emulator::DeviceConfig* config : {&beside, &secondCollection, &longer}) {
     config->inputReportId = 1;
   }
   beside.reportBeforeAnswer = secondCollection.reportBeforeAnswer = {2,    0x20, 0x55, 0x55, 0,
                                                                      0x00, 0x00, 0x00, 0x00};
   Units units = Make({beside, secondCollection, longer});
   if (!PlugAll(units, outcome)) return;
-  rig::WatchedRun run({context.target.program, "/s0", "/s1", "/s2", "/c2"}, rig::WatchedOutput::kPipe);
+  rig::process::WatchedRun run({context.target.program, "/s0", "/s1", "/s2", "/c2"}, rig::process::WatchedOutput::kPipe);
   ExpectEnding("8-byte report 2 before each answer, alone and in a second collection; "
                "100-byte report 2 declared",
                run.ReleaseAndFinish(), 0,
@@ -205,12 +205,12 @@ void ReportsOfOtherLengths(const Context& context, Outcome& outcome) {
                                                      "1,0,02,a1", "1,1,20,21", "1,2,01,3d"})),
                outcome);
 
-  vmunit::DeviceConfig excess = Unit(0x0120, 0x01, 0xA0);
+  rig::emulator::DeviceConfig excess = Unit(0x0120, 0x01, 0xA0);
   excess.answerExcess = 6;
   Units more = Make({excess});
   if (!PlugAll(more, outcome)) return;
   // The units above are there still, in slots 0 to 2.
-  rig::WatchedRun refused({context.target.program, "/s3", "/c2"}, rig::WatchedOutput::kPipe);
+  rig::process::WatchedRun refused({context.target.program, "/s3", "/c2"}, rig::process::WatchedOutput::kPipe);
   ExpectEnding("answers 6 bytes longer than declared", refused.ReleaseAndFinish(), 2,
                CountText(4) + CommunicationErrorText(3), outcome);
 }
@@ -224,29 +224,29 @@ bool WholeLinesOf(const std::string& whole, const std::string& out) {
 // signal at once, and what reached the output is the start of the whole
 // run's text, whole lines only.
 void InterruptWhileOutputWaits(const Context& context, Outcome& outcome) {
-  const vmunit::DeviceConfig config = Unit(0x0120, 0x01, 0xA0);
-  vmunit::DeviceConfig silent = config;
+  const rig::emulator::DeviceConfig config = Unit(0x0120, 0x01, 0xA0);
+  rig::emulator::DeviceConfig silent = config;
   silent.fault = unitmodel::Fault::kSilent;
   silent.faultAtExchange = 400;
   const struct {
     const char* what;
-    rig::WatchedOutput output;
+    rig::process::WatchedOutput output;
     int signal;
     bool silentUnit;
   } cases[] = {
-      {"SIGINT, the count line waiting on a stopped terminal", rig::WatchedOutput::kStoppedTerminal, SIGINT,
+      {"SIGINT, the count line waiting on a stopped terminal", rig::process::WatchedOutput::kStoppedTerminal, SIGINT,
        false},
-      {"SIGINT, a write waiting on a full pipe", rig::WatchedOutput::kUnreadPipe, SIGINT, false},
-      {"SIGTERM, a write waiting on a full pipe", rig::WatchedOutput::kUnreadPipe, SIGTERM, false},
-      {"SIGTERM in the wait for a silent unit, lines held with the pipe full", rig::WatchedOutput::kUnreadPipe,
+      {"SIGINT, a write waiting on a full pipe", rig::process::WatchedOutput::kUnreadPipe, SIGINT, false},
+      {"SIGTERM, a write waiting on a full pipe", rig::process::WatchedOutput::kUnreadPipe, SIGTERM, false},
+      {"SIGTERM in the wait for a silent unit, lines held with the pipe full", rig::process::WatchedOutput::kUnreadPipe,
        SIGTERM, true},
   };
   constexpr int kCycles = 100000;
   for (const auto& c : cases) {
     Units units = Make({c.silentUnit ? silent : config});
     if (!PlugAll(units, outcome)) return;
-    const vmunit::EmulatedUnit& unit = *units[0];
-    rig::WatchedRun run({context.target.program, "/c" + std::to_string(kCycles)}, c.output);
+    const rig::emulator::EmulatedUnit& unit = *units[0];
+    rig::process::WatchedRun run({context.target.program, "/c" + std::to_string(kCycles)}, c.output);
     // Past the last answer, in its wait or, after it, in the end's write:
     // the signal must end the run in either.
     const bool waiting =
@@ -259,7 +259,7 @@ void InterruptWhileOutputWaits(const Context& context, Outcome& outcome) {
     }
     const double signalled = run.Elapsed();
     run.Signal(c.signal);
-    const rig::ChildResult ending = run.Finish();
+    const rig::process::ChildResult ending = run.Finish();
     Seen(std::string(c.what) + " (signalled at " + std::to_string(signalled) + " s)", ending);
     const std::string whole = WholeRun(config, kCycles);
     outcome.Expect(!ending.timedOut && ending.termSignal == c.signal && WholeLinesOf(whole, ending.out),
@@ -274,13 +274,13 @@ void InterruptWhileOutputWaits(const Context& context, Outcome& outcome) {
 // write that finds it full fails, the run ends with 3, and the pipe holds
 // the start of the run's text, whole lines only.
 void NonBlockingPipeThatFills(const Context& context, Outcome& outcome) {
-  const vmunit::DeviceConfig config = Unit(0x0120, 0x01, 0xA0);
+  const rig::emulator::DeviceConfig config = Unit(0x0120, 0x01, 0xA0);
   Units units = Make({config});
   if (!PlugAll(units, outcome)) return;
   constexpr int kCycles = 100000;
-  rig::WatchedRun run({context.target.program, "/c" + std::to_string(kCycles)},
-                 rig::WatchedOutput::kUnreadNonBlockingPipe);
-  const rig::ChildResult ending = run.Finish();
+  rig::process::WatchedRun run({context.target.program, "/c" + std::to_string(kCycles)},
+                 rig::process::WatchedOutput::kUnreadNonBlockingPipe);
+  const rig::process::ChildResult ending = run.Finish();
   Seen("a non-blocking pipe that fills", ending);
   outcome.Expect(!ending.timedOut && ending.termSignal == 0 && ending.exitCode == 3 &&
                      !ending.out.empty() && WholeLinesOf(WholeRun(config, kCycles), ending.out),

@@ -11,7 +11,7 @@ namespace {
 // Nine other HID devices take hidraw0 to hidraw8, so that the units get
 // hidraw9 and hidraw10, which sort the other way round as text.
 void UnitsInNodeOrder(const Context& context, Outcome& outcome) {
-  const vmunit::DeviceConfig filler = Other(0x1234, 0x0001);
+  const rig::emulator::DeviceConfig filler = Other(0x1234, 0x0001);
   Units units = Make({Other(0x1352, 0x0122), Other(0x1234, 0x0120), filler, filler, filler, filler,
                       filler, filler, filler, Unit(0x0121, 0x01, 0xA0), Unit(0x0120, 0x80, 0x3C)});
   if (!PlugAll(units, outcome)) return;

@@ -60,7 +60,7 @@ void SlotWithoutAUnit(const Context& context, Outcome& outcome) {
 }
 
 void StaleReportsBeforeEachAnswer(const Context& context, Outcome& outcome) {
-  vmunit::DeviceConfig config = Unit(0x0120, 0x0F, 0xF0);
+  rig::emulator::DeviceConfig config = Unit(0x0120, 0x0F, 0xF0);
   config.staleReports = 2;
   Units units = Make({config});
   if (!PlugAll(units, outcome)) return;
@@ -74,7 +74,7 @@ void StaleReportsBeforeEachAnswer(const Context& context, Outcome& outcome) {
 
 // Input reports that start with report ID 1; the output report has none.
 void NumberedInputReports(const Context& context, Outcome& outcome) {
-  vmunit::DeviceConfig config = Unit(0x0121, 0x55, 0x00);
+  rig::emulator::DeviceConfig config = Unit(0x0121, 0x55, 0x00);
   config.descriptor = {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x15, 0x00, 0x26,
                        0xFF, 0x00, 0x75, 0x08, 0x95, 0x40, 0x09, 0x01, 0x91, 0x02,  // output
                        0x85, 0x01, 0x09, 0x01, 0x81, 0x02, 0xC0};                   // input, ID 1
@@ -89,7 +89,7 @@ void NumberedInputReports(const Context& context, Outcome& outcome) {
 // read fails, or after its answer in cycle 4, so that the write fails.
 // The next run counts one unit fewer.
 void UnpluggedInCycle5(unitmodel::Fault fault, const Context& context, Outcome& outcome) {
-  vmunit::DeviceConfig gone = Unit(0x0121, 0x80, 0x3C);
+  rig::emulator::DeviceConfig gone = Unit(0x0121, 0x80, 0x3C);
   gone.fault = fault;
   gone.faultAtExchange = 6;
   Units units = Make({Unit(0x0120, 0x01, 0xA0), gone});
@@ -109,9 +109,9 @@ void UnpluggedInCycle5(unitmodel::Fault fault, const Context& context, Outcome& 
 // interrupt transfers. Unit 1 is unbound from its controller instead of
 // its fifth answer, in the second run's second cycle.
 void UsbUnitsUnboundMidRun(const Context& context, Outcome& outcome) {
-  vmunit::DeviceConfig first = Unit(0x0120, 0x01, 0xA0);
-  vmunit::DeviceConfig gone = Unit(0x0121, 0x80, 0x3C);
-  first.transport = gone.transport = vmunit::Transport::kUsbGadget;
+  rig::emulator::DeviceConfig first = Unit(0x0120, 0x01, 0xA0);
+  rig::emulator::DeviceConfig gone = Unit(0x0121, 0x80, 0x3C);
+  first.transport = gone.transport = rig::emulator::Transport::kUsbGadget;
   gone.fault = unitmodel::Fault::kGoneUnanswered;
   gone.faultAtExchange = 5;
   Units units = Make({first, gone});
@@ -136,9 +136,9 @@ void UsbUnitsUnboundMidRun(const Context& context, Outcome& outcome) {
 
 // Unit 1 stays plugged but falls silent from its third exchange on, over
 // uhid or USB: the read times out, which fails the exchange.
-void SilentUnit(vmunit::Transport transport, const Context& context, Outcome& outcome) {
-  vmunit::DeviceConfig first = Unit(0x0120, 0x01, 0xA0);
-  vmunit::DeviceConfig silent = Unit(0x0121, 0x80, 0x3C);
+void SilentUnit(rig::emulator::Transport transport, const Context& context, Outcome& outcome) {
+  rig::emulator::DeviceConfig first = Unit(0x0120, 0x01, 0xA0);
+  rig::emulator::DeviceConfig silent = Unit(0x0121, 0x80, 0x3C);
   first.transport = silent.transport = transport;
   silent.fault = unitmodel::Fault::kSilent;
   silent.faultAtExchange = 3;
@@ -158,17 +158,17 @@ void SilentUnit(vmunit::Transport transport, const Context& context, Outcome& ou
 // one-second limit: both reports are there by then, and the run reads on
 // to the answer.
 void StoppedPastTheLimit(const Context& context, Outcome& outcome) {
-  vmunit::DeviceConfig config = Unit(0x0120, 0x01, 0xA0);
+  rig::emulator::DeviceConfig config = Unit(0x0120, 0x01, 0xA0);
   config.staleReports = 1;
   config.answerDelay = std::chrono::milliseconds(800);
   Units units = Make({config});
   if (!PlugAll(units, outcome)) return;
   Session session(context.target, units, outcome);
-  const vmunit::EmulatedUnit& unit = *units[0];
+  const rig::emulator::EmulatedUnit& unit = *units[0];
   bool stopped = false;
   const auto stop = [&unit, &stopped](pid_t pid) {
     const auto asked = [&unit] { return unit.Exchanges() >= 2; };
-    if (!rig::WaitUntil(asked, std::chrono::seconds(60), std::chrono::milliseconds(10))) return;
+    if (!rig::process::WaitUntil(asked, std::chrono::seconds(60), std::chrono::milliseconds(10))) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     stopped = kill(-pid, SIGSTOP) == 0;
     std::this_thread::sleep_for(std::chrono::seconds(2));
@@ -184,7 +184,7 @@ void StoppedPastTheLimit(const Context& context, Outcome& outcome) {
 // lines were written before, and are there, whole; the run ends as
 // interrupted.
 void CtrlCMidRun(const Context& context, Outcome& outcome) {
-  const vmunit::DeviceConfig config = Unit(0x0120, 0x01, 0xA0);
+  const rig::emulator::DeviceConfig config = Unit(0x0120, 0x01, 0xA0);
   Units units = Make({config});
   if (!PlugAll(units, outcome)) return;
   constexpr int kCycles = 200;
@@ -197,7 +197,7 @@ void CtrlCMidRun(const Context& context, Outcome& outcome) {
     wholeRun.push_back(line);
   }
   Session session(context.target, units, outcome);
-  const vmunit::EmulatedUnit& unit = *units[0];
+  const rig::emulator::EmulatedUnit& unit = *units[0];
   session.ExpectCtrlC(
       {"/t100", "/c" + std::to_string(kCycles)}, [&unit] { return unit.Exchanges() >= 3; },
       "the unit's third answer", 3, wholeRun);
@@ -219,11 +219,11 @@ std::vector<Case> ProgramCases(const Target& target) {
        UsbUnitsUnboundMidRun},
       {"a unit that falls silent in cycle 2: the read times out",
        [](const Context& context, Outcome& outcome) {
-         SilentUnit(vmunit::Transport::kUhid, context, outcome);
+         SilentUnit(rig::emulator::Transport::kUhid, context, outcome);
        }},
       {"a USB unit that falls silent in cycle 2: the read times out",
        [](const Context& context, Outcome& outcome) {
-         SilentUnit(vmunit::Transport::kUsbGadget, context, outcome);
+         SilentUnit(rig::emulator::Transport::kUsbGadget, context, outcome);
        }},
       {"stopped past the limit, a stale report ahead of the answer: every line, exit 0",
        StoppedPastTheLimit},

@@ -55,8 +55,8 @@ std::string Target::Name() const {
   return Windows() ? program + " under " + wine : program;
 }
 
-rig::ChildOptions InLocale(const std::string& locale) {
-  rig::ChildOptions options;
+rig::process::ChildOptions InLocale(const std::string& locale) {
+  rig::process::ChildOptions options;
   options.environment = {"LANG=" + locale};
   return options;
 }
@@ -84,16 +84,16 @@ Session::Session(const Target& target, const Units& units, Outcome& outcome)
     ready_ = true;
     return;
   }
-  wine_ = std::make_unique<vmwine::WineSession>(target_.prefix, target_.wine);
+  wine_ = std::make_unique<rig::wine::WineSession>(target_.prefix, target_.wine);
   ready_ = wine_->Error().empty();
   outcome_.Expect(ready_, wine_->Error());
   if (!ready_) return;
   // The session's first input report takes 0.4 s or more through Wine on
   // the emulated CPU, the ones after it about 10 ms: an answer to a poll
   // command sent here counts against no exchange's one-second limit.
-  rig::ChildOptions options;
+  rig::process::ChildOptions options;
   options.environment = wine_->Environment("C.UTF-8");
-  const rig::ChildResult warmUp = rig::RunChild({target_.wine, target_.hidWarmUp}, options);
+  const rig::process::ChildResult warmUp = rig::process::RunChild({target_.wine, target_.hidWarmUp}, options);
   ready_ = warmUp.exitCode == 0;
   outcome_.Expect(ready_, "Wine's HID path not warmed up: " + warmUp.Describe());
   for (const auto& unit : units) unit->ResetCounts();
@@ -105,11 +105,11 @@ Session::~Session() {
   outcome_.Expect(error.empty(), error);
 }
 
-rig::ChildResult Session::Run(const std::vector<std::string>& arguments,
+rig::process::ChildResult Session::Run(const std::vector<std::string>& arguments,
                               const std::string& locale,
                               const std::function<void(pid_t)>& meanwhile) const {
   std::vector<std::string> command;
-  rig::ChildOptions options = InLocale(locale);
+  rig::process::ChildOptions options = InLocale(locale);
   options.meanwhile = meanwhile;
   if (target_.Windows()) {
     command = {target_.wine, target_.program};
@@ -118,10 +118,10 @@ rig::ChildResult Session::Run(const std::vector<std::string>& arguments,
     command = {target_.program};
   }
   command.insert(command.end(), arguments.begin(), arguments.end());
-  return rig::RunChild(command, options);
+  return rig::process::RunChild(command, options);
 }
 
-rig::ChildResult Session::RunBatch(const std::string& script, const std::string& locale,
+rig::process::ChildResult Session::RunBatch(const std::string& script, const std::string& locale,
                                    std::string& folder) {
   folder = wine_->Prefix() + "/batch-" + std::to_string(++batches_);
   std::string windowsFolder = "Z:" + folder;
@@ -129,7 +129,7 @@ rig::ChildResult Session::RunBatch(const std::string& script, const std::string&
   std::error_code error;
   if (!std::filesystem::create_directory(folder, error) ||
       !std::filesystem::copy_file(target_.program, folder + "/portpoll.exe", error)) {
-    rig::ChildResult none;
+    rig::process::ChildResult none;
     none.command = "cmd";
     none.note = "not started: " + folder + ": " + error.message();
     return none;
@@ -139,10 +139,10 @@ rig::ChildResult Session::RunBatch(const std::string& script, const std::string&
   // has the code 1 where the called file ended with exit /b 2.
   std::ofstream(folder + "/example.cmd", std::ios::binary)
       << "@cd /d " << windowsFolder << "\r\n" << WithCrLf(script);
-  rig::ChildOptions options;
+  rig::process::ChildOptions options;
   options.environment = wine_->Environment(locale);
   options.limit = kBatchRunLimit;
-  return rig::RunChild({target_.wine, "cmd.exe", "/c", windowsFolder + "\\example.cmd"}, options);
+  return rig::process::RunChild({target_.wine, "cmd.exe", "/c", windowsFolder + "\\example.cmd"}, options);
 }
 
 void Session::ExpectRun(const std::vector<std::string>& arguments,
@@ -150,7 +150,7 @@ void Session::ExpectRun(const std::vector<std::string>& arguments,
                         const std::string& locale,
                         const std::function<void(pid_t)>& meanwhile) {
   if (!ready_) return;
-  const rig::ChildResult result = Run(arguments, locale, meanwhile);
+  const rig::process::ChildResult result = Run(arguments, locale, meanwhile);
   const std::string out = Expected(target_, texts, locale);
   std::string call = target_.Name();
   for (const std::string& argument : arguments) call += " " + argument;
@@ -169,7 +169,7 @@ void Session::ExpectCtrlC(const std::vector<std::string>& arguments,
   std::vector<std::string> command{target_.wine, target_.ctrlCLauncher, "Z:" + trigger,
                                    target_.program};
   command.insert(command.end(), arguments.begin(), arguments.end());
-  rig::ChildOptions options;
+  rig::process::ChildOptions options;
   options.environment = wine_->Environment(locale);
   options.limit = kLauncherRunLimit;
   std::atomic<bool> ended{false};
@@ -178,10 +178,10 @@ void Session::ExpectCtrlC(const std::vector<std::string>& arguments,
   std::thread presser([&ready, &trigger, &ended, &pressed] {
     bool seen = false;
     const auto readyOrEnded = [&ready, &ended, &seen] { return (seen = ready()) || ended.load(); };
-    pressed = rig::WaitUntil(readyOrEnded, kLauncherRunLimit, std::chrono::milliseconds(10)) && seen;
+    pressed = rig::process::WaitUntil(readyOrEnded, kLauncherRunLimit, std::chrono::milliseconds(10)) && seen;
     if (pressed) std::ofstream(trigger).put('\n');
   });
-  const rig::ChildResult result = rig::RunChild(command, options);
+  const rig::process::ChildResult result = rig::process::RunChild(command, options);
   ended.store(true);
   presser.join();
   const std::string whole = Expected(target_, wholeRun, locale);

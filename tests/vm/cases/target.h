@@ -30,7 +30,7 @@ struct Target {
   std::string Name() const;
 };
 
-using Units = std::vector<std::unique_ptr<vmunit::EmulatedUnit>>;
+using Units = std::vector<std::unique_ptr<rig::emulator::EmulatedUnit>>;
 
 class Outcome;
 
@@ -71,22 +71,22 @@ class Session {
   // Windows only: runs a batch file (LF line ends, written with CRLF) in
   // Wine's cmd, in a new folder of the session's own with portpoll.exe
   // beside it, which it names; there the batch file may write its files.
-  rig::ChildResult RunBatch(const std::string& script, const std::string& locale,
+  rig::process::ChildResult RunBatch(const std::string& script, const std::string& locale,
                      std::string& folder);
 
  private:
-  rig::ChildResult Run(const std::vector<std::string>& arguments, const std::string& locale,
+  rig::process::ChildResult Run(const std::vector<std::string>& arguments, const std::string& locale,
                        const std::function<void(pid_t)>& meanwhile) const;
 
   const Target& target_;
   Outcome& outcome_;
-  std::unique_ptr<vmwine::WineSession> wine_;  // Windows only
+  std::unique_ptr<rig::wine::WineSession> wine_;  // Windows only
   bool ready_ = false;
   int batches_ = 0;
 };
 
 // A run of a Linux program in this locale, under the rig's limit for a child.
-rig::ChildOptions InLocale(const std::string& locale);
+rig::process::ChildOptions InLocale(const std::string& locale);
 
 // The bytes a program writes for these texts: UTF-8 with LF on Linux; on
 // Windows CRLF, in code page 932 under ja_JP and, where the locale's code

@@ -48,7 +48,7 @@ void RuleOpensUnitsToPlugdev(const Context& context, Outcome& outcome) {
   if (!PlugAll(units, outcome)) return;
   for (std::size_t i = 0; i < units.size(); ++i) {
     const std::string& node = units[i]->NodePath();
-    const rig::ChildResult applied = rig::RunChild(
+    const rig::process::ChildResult applied = rig::process::RunChild(
         {context.udevadm, "test", "--action=add", "/sys/class/hidraw/" + node.substr(5)},
         InLocale("C.UTF-8"));
     const bool unit = i == 0 || i == 3;
