@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "child_process.h"
+#include "child.h"
 
 int Run(const Command& command, CpuTimes& cpu, bool quiet) {
   rig::process::ChildOptions options;
