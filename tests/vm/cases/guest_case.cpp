@@ -1,6 +1,9 @@
 #include "guest_case.h"
 
+#include <cstdio>
+
 #include "child.h"
+#include "port_levels.h"
 
 namespace vmcases {
 
@@ -67,6 +70,18 @@ std::vector<std::string> Lines(std::initializer_list<const char*> lines) {
   std::vector<std::string> texts;
   for (const char* line : lines) texts.push_back(std::string(line) + "\n");
   return texts;
+}
+
+std::string WholeRun(const rig::emulator::DeviceConfig& config, int cycles) {
+  std::string text = CountText(1);
+  for (int cycle = 0; cycle < cycles; ++cycle) {
+    char line[32];
+    std::snprintf(line, sizeof(line), "%d,0,%02x,%02x\n", cycle,
+                  unitmodel::PortLevel(config.ports, 0, static_cast<std::uint32_t>(cycle)),
+                  unitmodel::PortLevel(config.ports, 1, static_cast<std::uint32_t>(cycle)));
+    text += line;
+  }
+  return text;
 }
 
 std::vector<std::string> operator+(std::vector<std::string> first,

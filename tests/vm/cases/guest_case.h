@@ -70,6 +70,9 @@ std::string CommunicationErrorText(int slot);
 std::vector<std::string> Texts(std::initializer_list<std::string> texts);
 // A reading line per text.
 std::vector<std::string> Lines(std::initializer_list<const char*> lines);
+// The whole run's text of a unit polled in slot 0 for so many cycles, from
+// its first exchange.
+std::string WholeRun(const rig::emulator::DeviceConfig& config, int cycles);
 std::vector<std::string> operator+(std::vector<std::string> first,
                                    const std::vector<std::string>& second);
 

@@ -13,7 +13,6 @@
 #include <cstdio>
 
 #include "guest_case.h"
-#include "port_levels.h"
 #include "watched_run.h"
 
 namespace vmcases {
@@ -48,19 +47,6 @@ void ExpectEnding(const std::string& label, const rig::process::ChildResult& end
                      ending.out == out,
                  label + ": expected exit " + std::to_string(exitCode) + ", output:\n" + out +
                      "got " + ending.Describe());
-}
-
-// The whole run's text of a unit polled in slot 0 for so many cycles.
-std::string WholeRun(const rig::emulator::DeviceConfig& config, int cycles) {
-  std::string text = CountText(1);
-  for (int cycle = 0; cycle < cycles; ++cycle) {
-    char line[32];
-    std::snprintf(line, sizeof(line), "%d,0,%02x,%02x\n", cycle,
-                  unitmodel::PortLevel(config.ports, 0, static_cast<std::uint32_t>(cycle)),
-                  unitmodel::PortLevel(config.ports, 1, static_cast<std::uint32_t>(cycle)));
-    text += line;
-  }
-  return text;
 }
 
 // Discovery finds the unit on its node; while the count line waits on a
