@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
   }
   if (linux) {
     for (auto group : {vmcases::LinuxNodeCases, vmcases::HostileCases, vmcases::UdevRuleCases,
-                       vmcases::DescriptorCases}) {
+                       vmcases::DescriptorCases, vmcases::HeapCases}) {
       for (vmcases::Case& c : group()) cases.push_back(std::move(c));
     }
   }

@@ -45,6 +45,7 @@ std::vector<Case> LinuxNodeCases();
 std::vector<Case> HostileCases();
 std::vector<Case> DescriptorCases();
 std::vector<Case> UdevRuleCases();
+std::vector<Case> HeapCases();
 // Windows only: the guides' batch examples in Wine's cmd.
 std::vector<Case> GuideCases();
 
