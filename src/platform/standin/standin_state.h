@@ -1,5 +1,5 @@
-// What the stand-in's calls share: the objects behind handles, the active
-// host and the error that GetLastError reports.
+// What the stand-in's calls share: the objects behind handles, the host
+// chosen and the error that GetLastError reports.
 #pragma once
 
 #include <memory>
@@ -39,7 +39,7 @@ struct InterfaceSet : Object {
 };
 
 struct State {
-  Host* override = nullptr;
+  Host* host = nullptr;  // none: no devices
   HandleTable handles;
   std::size_t preparsed = 0;
   DWORD lastError = ERROR_SUCCESS;

@@ -1,4 +1,4 @@
-// The Windows calls of standin_calls.h on top of the active host, with the
+// The Windows calls of standin_calls.h on top of the host chosen, with the
 // checks and results the Windows versions have where callers can see them;
 // the overlapped I/O is in overlapped_io.cpp.
 #include <cstddef>
@@ -22,10 +22,6 @@ constexpr GUID kHidInterfaceGuid = {
 constexpr DWORD kInterfaceActive = 1;
 constexpr std::size_t kDetailPathOffset =
     offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_W, DevicePath);
-
-Host& ActiveHost() {
-  return state().override ? *state().override : DefaultHost();
-}
 
 bool SameGuid(const GUID& a, const GUID& b) {
   return std::memcmp(&a, &b, sizeof(GUID)) == 0;
@@ -59,7 +55,7 @@ HANDLE Keep(Kind kind, std::unique_ptr<Object> object) {
 
 State theState;
 
-void UseHost(Host* host) { state().override = host; }
+void UseHost(Host* host) { state().host = host; }
 
 std::size_t OpenHandleCount() {
   const HandleTable& handles = state().handles;
@@ -80,7 +76,8 @@ HDEVINFO SetupDiGetClassDevsW(const GUID* classGuid, PCWSTR /*enumerator*/,
   auto set = std::make_unique<InterfaceSet>();
   const bool hidInterfaces = classGuid && SameGuid(*classGuid, kHidInterfaceGuid) &&
                              (flags & DIGCF_DEVICEINTERFACE);
-  if (hidInterfaces && !ActiveHost().ListInterfaces(set->interfaces)) {
+  Host* host = state().host;
+  if (hidInterfaces && host && !host->ListInterfaces(set->interfaces)) {
     return Fail(ERROR_GEN_FAILURE, INVALID_HANDLE_VALUE);
   }
   HDEVINFO handle = Keep(Kind::kSet, std::move(set));
@@ -155,7 +152,8 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/,
       (flagsAndAttributes != 0 && flagsAndAttributes != FILE_FLAG_OVERLAPPED)) {
     return Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
   }
-  std::unique_ptr<HostDevice> device = ActiveHost().Open(fileName);
+  Host* host = state().host;
+  std::unique_ptr<HostDevice> device = host ? host->Open(fileName) : nullptr;
   if (!device) return Fail(ERROR_FILE_NOT_FOUND, INVALID_HANDLE_VALUE);
   HANDLE handle = Keep(Kind::kDevice, std::make_unique<OpenDevice>(
                                           std::move(device),
