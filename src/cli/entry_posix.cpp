@@ -1,4 +1,5 @@
-// The POSIX entry: the arguments arrive as multibyte text in the locale.
+#include "entry_posix.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -105,7 +106,7 @@ std::optional<portpoll::RunSettings> ReadArguments(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+void portpoll::RunPosixMain(int argc, char** argv) {
   TakeUpClosedStandardDescriptors();
   portpoll::CatchInterrupts();
   std::setlocale(LC_ALL, "");

@@ -107,5 +107,19 @@ TEST_F(FindDevicesTest, NoDeviceInformationSetFindsNothing) {
   EXPECT_EQ(list.tail, nullptr);
 }
 
+// An executable that chose no host runs as on a machine without devices.
+TEST(NoHostChosen, FindsNothingAndOpensNothing) {
+  standin::UseHost(nullptr);
+  DevicePathList list;
+  EXPECT_EQ(FindDevices(list), 0);
+  EXPECT_EQ(list.head, nullptr);
+  const HANDLE device = CreateFileW(L"\\\\?\\hid#vid_1352&pid_0120#0", GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_OVERLAPPED, nullptr);
+  EXPECT_EQ(device, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(standin::OpenHandleCount(), 0u);
+}
+
 }  // namespace
 }  // namespace portpoll

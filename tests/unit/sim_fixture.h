@@ -1,4 +1,4 @@
-// Puts a fresh simulated host in place for each test and checks, at the end,
+// Chooses a fresh simulated host for each test and checks, at the end,
 // that the code under test left no handle or preparsed data open.
 #pragma once
 

@@ -15,7 +15,7 @@
 #include "input_report.h"
 #include "node_device.h"
 #include "report_descriptor.h"
-#include "standin_calls.h"
+#include "standin_windef.h"
 
 namespace hidraw {
 namespace {

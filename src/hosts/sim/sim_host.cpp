@@ -5,7 +5,7 @@
 #include <cwchar>
 #include <optional>
 
-#include "standin_calls.h"
+#include "standin_windef.h"
 #include "unit_descriptor.h"
 
 namespace sim {

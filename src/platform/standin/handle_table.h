@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "standin_calls.h"
+#include "standin_windef.h"
 
 namespace standin {
 

@@ -76,11 +76,10 @@ class Host {
   virtual std::unique_ptr<HostDevice> Open(const std::wstring& path) = 0;
 };
 
-// The host of the executable, chosen at link time by its host binding.
-Host& DefaultHost();
-
-// Puts another host in place of the default one (null restores it). The
-// host must outlive its use; handles it opened must be closed first.
+// Makes host the one that the stand-in's calls reach from now on; each
+// executable chooses its own where it starts. Null, as before any choice,
+// is a machine without devices: no interface listed, none opened. The host
+// must outlive its use; handles it opened must be closed first.
 void UseHost(Host* host);
 
 // Handles of the stand-in that are open now: devices and information sets.

@@ -1,7 +1,8 @@
-// What the stand-in's calls share: the objects behind handles, the active
-// host and the error that GetLastError reports.
+// What the stand-in's calls share: the objects behind handles, the host
+// chosen and the error that GetLastError reports.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -38,8 +39,11 @@ struct InterfaceSet : Object {
   std::vector<HostInterface> interfaces;
 };
 
+constexpr GUID kHidInterfaceGuid = {
+    0x4D1E55B2, 0xF16F, 0x11CF, {0x88, 0xCB, 0x00, 0x11, 0x11, 0x00, 0x00, 0x30}};
+
 struct State {
-  Host* override = nullptr;
+  Host* host = nullptr;  // none: no devices
   HandleTable handles;
   std::size_t preparsed = 0;
   DWORD lastError = ERROR_SUCCESS;
@@ -64,7 +68,25 @@ Result Fail(DWORD error, Result result) {
   return result;
 }
 
+// A handle for a new object; null, and the error left, when none is free.
+inline HANDLE Keep(Kind kind, std::unique_ptr<Object> object) {
+  HANDLE handle = state().handles.Add(kind, std::move(object));
+  if (!handle) state().lastError = ERROR_NO_SYSTEM_RESOURCES;
+  return handle;
+}
+
 // Ends the device's pending read with this result.
 void Complete(OpenDevice& device, DWORD error, DWORD bytes);
 
+// Waits up to milliseconds for the host to have the pending read's report,
+// and reads it: WAIT_OBJECT_0 once the read has ended, WAIT_TIMEOUT, or
+// WAIT_IO_COMPLETION when an alertable wait ran an APC.
+DWORD WaitForRead(OpenDevice& device, DWORD milliseconds, bool alertable);
+
 }  // namespace standin
+
+// What HidD_GetPreparsedData hands out: the device's report descriptor,
+// for HidP_GetCaps to read.
+struct HIDP_PREPARSED_DATA {
+  std::vector<std::uint8_t> descriptor;
+};

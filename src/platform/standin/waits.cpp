@@ -12,7 +12,6 @@
 namespace standin {
 namespace {
 
-HANDLE const kCurrentThread = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-2));
 constexpr long kNanosPerMs = 1000000;
 constexpr long kNanosPerSecond = 1000000000;
 
@@ -133,31 +132,11 @@ Woken WaitFor(int fd, WaitLimit& limit, bool alertable) {
   }
 }
 
-}  // namespace standin
-
-DWORD SleepEx(DWORD milliseconds, BOOL alertable) {
-  standin::WaitLimit limit(milliseconds);
-  const bool alerted =
-      standin::WaitFor(-1, limit, alertable != FALSE) == standin::Woken::kAlerted;
-  return alerted ? WAIT_IO_COMPLETION : 0;
-}
-
-DWORD QueueUserAPC(PAPCFUNC function, HANDLE thread, ULONG_PTR data) {
-  if (!function || thread != standin::kCurrentThread) return 0;
-  standin::queuedApcData.store(data, std::memory_order_relaxed);
-  standin::queuedApc.store(function, std::memory_order_relaxed);
+void QueueApc(PAPCFUNC function, ULONG_PTR data) {
+  queuedApcData.store(data, std::memory_order_relaxed);
+  queuedApc.store(function, std::memory_order_relaxed);
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  if (timespec* left = standin::armedWait.load(std::memory_order_relaxed)) *left = {};
-  return 1;
+  if (timespec* left = armedWait.load(std::memory_order_relaxed)) *left = {};
 }
 
-HANDLE GetCurrentThread() { return standin::kCurrentThread; }
-
-// The coarse clock, of the tick's resolution as on Windows, is read without
-// a system call on any clock source.
-DWORD GetTickCount() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-  return static_cast<DWORD>(static_cast<std::uint64_t>(now.tv_sec) * 1000u +
-                            static_cast<std::uint64_t>(now.tv_nsec) / 1000000u);
-}
+}  // namespace standin

@@ -1,10 +1,12 @@
 // The stand-in's one way to sleep: for a descriptor, for a time, or until
-// an APC queued to the thread has run.
+// an APC queued to the thread has run. The calls of standin_fileapi.h and
+// standin_synchapi.h wait through it.
 #pragma once
 
 #include <time.h>
 
-#include "standin_calls.h"
+#include "standin_synchapi.h"
+#include "standin_windef.h"
 
 namespace standin {
 
@@ -39,5 +41,9 @@ class WaitLimit {
 // and leaves in it what is left then. An alertable wait ends once a queued
 // APC has run, or a signal handler, which is this system's kind of APC.
 Woken WaitFor(int fd, WaitLimit& limit, bool alertable);
+
+// Holds the APC for the next alertable wait, in place of any held before,
+// and ends the alertable wait under way, if any. Safe in a signal handler.
+void QueueApc(PAPCFUNC function, ULONG_PTR data);
 
 }  // namespace standin

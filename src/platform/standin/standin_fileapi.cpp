@@ -1,10 +1,14 @@
-// The stand-in's overlapped I/O on devices: a write ends at once, a read
-// ends at once when the host has its report and waits for it otherwise.
-// The handles lead straight to their objects, and a wait for a read counts
-// its limit down in the kernel, so that an exchange costs little more than
-// the host's own calls.
-#include "standin_calls.h"
+// The calls of standin_fileapi.h: devices that the host opens, and their
+// overlapped I/O, where a write ends at once and a read ends at once when
+// the host has its report and waits for it otherwise. The handles lead
+// straight to their objects, and a wait for a read counts its limit down
+// in the kernel, so that an exchange costs little more than the host's own
+// calls.
+#include <memory>
+
+#include "standin_fileapi.h"
 #include "standin_state.h"
+#include "standin_synchapi.h"
 #include "waits.h"
 
 namespace standin {
@@ -30,9 +34,25 @@ bool ReadNow(OpenDevice& device) {
   return true;
 }
 
-// Waits for the host to have the pending read's report, and reads it; the
-// limit runs from the wait's start and covers every wait for a report the
-// host says will come, and every report that it passes over.
+// The device for an overlapped operation, with its event reset; null, and
+// the error left, when the call cannot start one.
+OpenDevice* Start(HANDLE file, const void* buffer, LPOVERLAPPED overlapped, Event*& event) {
+  OpenDevice* device = FindDevice(file);
+  if (!device) return Fail(ERROR_INVALID_HANDLE, static_cast<OpenDevice*>(nullptr));
+  event = overlapped ? FindEvent(overlapped->hEvent) : nullptr;
+  if (!buffer || !device->overlapped || !event || device->pending.operation) {
+    return Fail(ERROR_INVALID_PARAMETER, static_cast<OpenDevice*>(nullptr));
+  }
+  event->signalled = false;
+  overlapped->Internal = kInFlight;
+  overlapped->InternalHigh = 0;
+  return device;
+}
+
+}  // namespace
+
+// The limit runs from the wait's start and covers every wait for a report
+// the host says will come, and every report that it passes over.
 DWORD WaitForRead(OpenDevice& device, DWORD milliseconds, bool alertable) {
   WaitLimit limit(milliseconds);
   for (;;) {
@@ -66,23 +86,6 @@ DWORD WaitForRead(OpenDevice& device, DWORD milliseconds, bool alertable) {
   }
 }
 
-// The device for an overlapped operation, with its event reset; null, and
-// the error left, when the call cannot start one.
-OpenDevice* Start(HANDLE file, const void* buffer, LPOVERLAPPED overlapped, Event*& event) {
-  OpenDevice* device = FindDevice(file);
-  if (!device) return Fail(ERROR_INVALID_HANDLE, static_cast<OpenDevice*>(nullptr));
-  event = overlapped ? FindEvent(overlapped->hEvent) : nullptr;
-  if (!buffer || !device->overlapped || !event || device->pending.operation) {
-    return Fail(ERROR_INVALID_PARAMETER, static_cast<OpenDevice*>(nullptr));
-  }
-  event->signalled = false;
-  overlapped->Internal = kInFlight;
-  overlapped->InternalHigh = 0;
-  return device;
-}
-
-}  // namespace
-
 void Complete(OpenDevice& device, DWORD error, DWORD bytes) {
   OVERLAPPED* operation = device.pending.operation;
   device.pending = PendingRead{};
@@ -94,6 +97,26 @@ void Complete(OpenDevice& device, DWORD error, DWORD bytes) {
 }  // namespace standin
 
 using namespace standin;
+
+DWORD GetLastError() { return state().lastError; }
+
+HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/,
+                   LPSECURITY_ATTRIBUTES /*security*/, DWORD creationDisposition,
+                   DWORD flagsAndAttributes, HANDLE /*templateFile*/) {
+  // Devices open for reading and writing, overlapped or not.
+  if (!fileName || desiredAccess != (GENERIC_READ | GENERIC_WRITE) ||
+      creationDisposition != OPEN_EXISTING ||
+      (flagsAndAttributes != 0 && flagsAndAttributes != FILE_FLAG_OVERLAPPED)) {
+    return Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
+  }
+  Host* host = state().host;
+  std::unique_ptr<HostDevice> device = host ? host->Open(fileName) : nullptr;
+  if (!device) return Fail(ERROR_FILE_NOT_FOUND, INVALID_HANDLE_VALUE);
+  HANDLE handle = Keep(Kind::kDevice, std::make_unique<OpenDevice>(
+                                          std::move(device),
+                                          flagsAndAttributes == FILE_FLAG_OVERLAPPED));
+  return handle ? handle : INVALID_HANDLE_VALUE;
+}
 
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite,
                LPDWORD bytesWritten, LPOVERLAPPED overlapped) {
@@ -154,21 +177,11 @@ BOOL CancelIo(HANDLE file) {
   return TRUE;
 }
 
-DWORD WaitForSingleObjectEx(HANDLE object, DWORD milliseconds, BOOL alertable) {
-  Event* event = FindEvent(object);
-  if (!event) return Fail(ERROR_INVALID_HANDLE, WAIT_FAILED);
-  if (!event->signalled) {
-    // With one thread, only the read it belongs to can signal the event.
-    OpenDevice* reading = FindDevice(event->reader);
-    if (reading && reading->pending.operation &&
-        reading->pending.operation->hEvent == object) {
-      const DWORD result = WaitForRead(*reading, milliseconds, alertable != FALSE);
-      if (result != WAIT_OBJECT_0) return result;
-    } else {
-      return SleepEx(milliseconds, alertable) == WAIT_IO_COMPLETION ? WAIT_IO_COMPLETION
-                                                                    : WAIT_TIMEOUT;
-    }
+// Closing a device drops its pending read, as Windows cancels it.
+BOOL CloseHandle(HANDLE object) {
+  if (!state().handles.Remove(object, Kind::kDevice) &&
+      !state().handles.Remove(object, Kind::kEvent)) {
+    return Fail(ERROR_INVALID_HANDLE, FALSE);
   }
-  if (!event->manualReset) event->signalled = false;
-  return WAIT_OBJECT_0;
+  return TRUE;
 }

@@ -1,28 +1,21 @@
-// portpoll-sim's host: the interfaces of PORTPOLL_SIM_SCENARIO, or two units.
+// portpoll-sim: the program on the interfaces of PORTPOLL_SIM_SCENARIO, or
+// on two units.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "host.h"
+#include "entry_posix.h"
 #include "scenario.h"
 
-namespace {
-
-void Load(sim::SimHost& host) {
+int main(int argc, char** argv) {
+  static sim::SimHost host;
   const char* text = std::getenv("PORTPOLL_SIM_SCENARIO");
   std::string error;
   if (!sim::LoadScenario(text ? text : sim::kDefaultScenario, host, error)) {
     std::fprintf(stderr, "portpoll-sim: PORTPOLL_SIM_SCENARIO: cannot read '%s'\n",
                  error.c_str());
-    std::exit(64);
+    return 64;
   }
-}
-
-}  // namespace
-
-standin::Host& standin::DefaultHost() {
-  static sim::SimHost host;
-  static const bool loaded = (Load(host), true);
-  static_cast<void>(loaded);
-  return host;
+  standin::UseHost(&host);
+  portpoll::RunPosixMain(argc, argv);
 }
