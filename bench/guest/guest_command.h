@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
+#include "child.h"
 
 struct Command {
   explicit Command(std::vector<std::string> words,

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "time_scale.h"
 
@@ -96,6 +97,30 @@ std::string StartError(int status, const std::string& program) {
   }
   if (got != static_cast<ssize_t>(sizeof failure)) return "";
   return "cannot start " + program + ": " + std::strerror(failure);
+}
+
+// Reads the captured streams until both are closed, or until the child's
+// limit; false on the latter.
+bool Collect(const Child& child, std::string& out, std::string& err) {
+  pollfd fds[2] = {{child.OutRead(), POLLIN, 0}, {child.ErrRead(), POLLIN, 0}};
+  std::string* into[2] = {&out, &err};
+  int open = (fds[0].fd >= 0) + (fds[1].fd >= 0);
+  while (open > 0) {
+    if (child.PastLimit()) return false;
+    if (poll(fds, 2, child.MillisecondsLeft()) < 0 && errno != EINTR) break;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char buffer[65536];
+      const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+      if (got > 0) {
+        into[i]->append(buffer, static_cast<std::size_t>(got));
+      } else if (got == 0 || errno != EINTR) {
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -231,6 +256,22 @@ ChildResult Child::Reap() {
   if (!result.started) return result;
   if (WIFEXITED(code)) result.exitCode = WEXITSTATUS(code);
   if (WIFSIGNALED(code)) result.termSignal = WTERMSIG(code);
+  return result;
+}
+
+ChildResult RunChild(const std::vector<std::string>& command, const ChildOptions& options) {
+  Child child(command, options);
+  if (!child.Started()) return child.Wait();
+  if (options.meanwhile) options.meanwhile(child.Pid());
+  std::string out, err;
+  ChildResult result =
+      Collect(child, out, err)
+          ? child.Wait()
+          : child.KillAtLimit(child.HasEnded() ? "waiting for its output streams to close (a "
+                                                 "process it started holds them)"
+                                               : "waiting for it to end");
+  result.out = std::move(out);
+  result.err = std::move(err);
   return result;
 }
 

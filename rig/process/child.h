@@ -1,6 +1,9 @@
-// A program started as a child process under a time limit counted from its
-// start: the caller acts on it while it runs, then waits for its end, which
-// the limit bounds by killing its process group.
+// A program run as a child process under a time limit counted from its
+// start, and how it ended: its exit code or the signal that ended it, its
+// output and error streams apart, and the CPU time it used. A run that
+// outlives its limit is killed with its process group, and its note says so
+// and what it was waiting for. RunChild runs one to its end; a Child is for
+// a caller that acts on it while it runs.
 #pragma once
 
 #include <sys/types.h>
@@ -112,5 +115,8 @@ class Child {
   Clock::time_point deadline_;
   std::string note_;  // why it did not start
 };
+
+// Starts the command as a Child, reads its captured streams and waits.
+ChildResult RunChild(const std::vector<std::string>& command, const ChildOptions& options);
 
 }  // namespace rig::process

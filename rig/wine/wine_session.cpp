@@ -12,7 +12,7 @@
 #include <fstream>
 #include <thread>
 
-#include "child_process.h"
+#include "child.h"
 #include "time_scale.h"
 
 namespace rig::wine {

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "child_process.h"
+#include "child.h"
 #include "in_syscall.h"
 #include "wait_until.h"
 

@@ -1,6 +1,6 @@
 #include "guest_case.h"
 
-#include "child_process.h"
+#include "child.h"
 
 namespace vmcases {
 

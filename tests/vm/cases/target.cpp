@@ -9,7 +9,7 @@
 #include <fstream>
 #include <thread>
 
-#include "child_process.h"
+#include "child.h"
 #include "guest_case.h"
 #include "wait_until.h"
 

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include "child.h"
 #include "guest_case.h"
-#include "child_process.h"
 
 namespace vmcases {
 namespace {

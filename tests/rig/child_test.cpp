@@ -1,7 +1,7 @@
 // The rig's child-process runner: how a run ended, its streams apart, its
 // CPU time, and a run past its limit killed with its process group; a child
 // that the caller acts on while it runs.
-#include "child_process.h"
+#include "child.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
