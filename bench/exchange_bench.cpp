@@ -17,6 +17,8 @@ namespace {
 
 using portpoll::kMaxDevices;
 using portpoll::kPayloadSize;
+using portpoll::kPort0Byte;
+using portpoll::kPort1Byte;
 
 // Counts are reported as totals over the timed iterations, so that a single
 // allocation in a long run still shows.
@@ -52,7 +54,7 @@ bool Cycle(OpenUnits& units, const portpoll::ReadingLine& line, std::int32_t cyc
   for (int slot = 0; slot < kMaxDevices; ++slot) {
     portpoll::SetPollCommand(command);
     if (!units.link(slot).Exchange(command, reply)) return false;
-    line.Write(cycle, slot, reply[1], reply[2]);
+    line.Write(cycle, slot, reply[kPort0Byte], reply[kPort1Byte]);
   }
   return true;
 }

@@ -24,7 +24,7 @@ enum { kMaxLine = 64 };
 static void WriteLine(long exchange, const unsigned char* answer) {
   wchar_t text[kMaxLine];
   const int length = swprintf(text, kMaxLine, L"%li,%i,%02x,%02x\n", exchange, 0,
-                              answer[1], answer[2]);
+                              answer[kPort0Byte], answer[kPort1Byte]);
   char bytes[kMaxLine * MB_LEN_MAX];
   size_t used = 0;
   mbstate_t state;
@@ -52,8 +52,8 @@ int main(int argc, char** argv) {
     perror(argv[1]);
     return 1;
   }
-  unsigned char command[kCommandLength];
-  unsigned char answer[kAnswerLength] = {0};
+  unsigned char command[kReportSize];
+  unsigned char answer[kPayloadSize] = {0};
   SetPollReport(command);
   for (long i = 0; i < exchanges; ++i) {
     if (write(node, command, sizeof command) != (ssize_t)sizeof command) {
@@ -63,19 +63,19 @@ int main(int argc, char** argv) {
     ssize_t got;
     do {
       struct pollfd answered = {node, POLLIN, 0};
-      if (bounded && poll(&answered, 1, kReadLimitMs) != 1) {
-        fprintf(stderr, "no answer within %d ms\n", kReadLimitMs);
+      if (bounded && poll(&answered, 1, kReadTimeoutMs) != 1) {
+        fprintf(stderr, "no answer within %d ms\n", kReadTimeoutMs);
         return 2;
       }
       got = read(node, answer, sizeof answer);
-    } while (got == kAnswerLength && answer[kAnswerEcho] != 0);
-    if (got != kAnswerLength) {
+    } while (got == kPayloadSize && answer[kEchoByte] != 0);
+    if (got != kPayloadSize) {
       perror("read");
       return 2;
     }
     if (lines) WriteLine(i, answer);
   }
-  if (!lines) printf("%02x,%02x\n", answer[1], answer[2]);
+  if (!lines) printf("%02x,%02x\n", answer[kPort0Byte], answer[kPort1Byte]);
   close(node);
   return 0;
 }

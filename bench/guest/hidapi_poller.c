@@ -33,8 +33,8 @@ int main(int argc, char** argv) {
     fprintf(stderr, "%s: cannot open\n", argv[1]);
     return 1;
   }
-  unsigned char command[kCommandLength];
-  unsigned char answer[kAnswerLength] = {0};
+  unsigned char command[kReportSize];
+  unsigned char answer[kPayloadSize] = {0};
   SetPollReport(command);
   for (long i = 0; i < exchanges; ++i) {
     if (hid_write(device, command, sizeof command) != (int)sizeof command) {
@@ -43,15 +43,15 @@ int main(int argc, char** argv) {
     }
     int got;
     do {
-      got = bounded ? hid_read_timeout(device, answer, sizeof answer, kReadLimitMs)
+      got = bounded ? hid_read_timeout(device, answer, sizeof answer, kReadTimeoutMs)
                     : hid_read(device, answer, sizeof answer);
-    } while (got == kAnswerLength && answer[kAnswerEcho] != 0);
-    if (got != kAnswerLength) {
+    } while (got == kPayloadSize && answer[kEchoByte] != 0);
+    if (got != kPayloadSize) {
       fprintf(stderr, "hid_read failed\n");
       return 2;
     }
   }
-  printf("%02x,%02x\n", answer[1], answer[2]);
+  printf("%02x,%02x\n", answer[kPort0Byte], answer[kPort1Byte]);
   hid_close(device);
   hid_exit();
   return 0;

@@ -1,22 +1,18 @@
-/* The poll command as an output report, and its answer as hidraw hands over
-   an unnumbered input report: the payload without the report-ID byte. */
+/* The poll command as an output report, framed as portpoll frames it; its
+   answer comes as hidraw hands over an unnumbered input report: the payload
+   without the report-ID byte. */
 #ifndef PORTPOLL_BENCH_POLL_REPORT_H
 #define PORTPOLL_BENCH_POLL_REPORT_H
 
 #include <string.h>
 
-enum {
-  kVendorId = 0x1352, /* the unit's vendor, for a poller that looks it up */
-  kCommandLength = 65, /* report ID 0, then the 64-byte payload */
-  kAnswerLength = 64,
-  kAnswerEcho = 63, /* the echo byte, 0 in the command */
-  kReadLimitMs = 1000 /* a bounded read's limit, as portpoll's read time-out */
-};
+#include "unit_wire.h"
 
-static inline void SetPollReport(unsigned char report[kCommandLength]) {
-  static const unsigned char kPoll[] = {0x00, 0x20, 0x01, 0xFF, 0x02, 0xFF};
-  memset(report, 0, kCommandLength);
-  memcpy(report, kPoll, sizeof kPoll);
+enum { kVendorId = 0x1352 /* the unit's vendor, for a poller that looks it up */ };
+
+static inline void SetPollReport(unsigned char report[kReportSize]) {
+  memset(report, 0, kReportSize);
+  memcpy(report + 1, kPollCommandStart, sizeof kPollCommandStart);
 }
 
 #endif

@@ -18,25 +18,20 @@ Poller OnEitherCpu(const Poller& pinned) {
 }  // namespace
 
 Command PortpollCommand(const Options& o, long n) {
-  return {{o.portpoll, "/c" + std::to_string(n)}};
+  return Command({o.portpoll, "/c" + std::to_string(n)});
 }
 
 std::vector<Poller> LinuxPollers(const Options& o, const std::string& node) {
   const auto onNode = [&node](const std::string& program, const char* mode) {
     return [program, mode, node](long n) {
-      Command command{{program, node, std::to_string(n)}};
+      Command command({program, node, std::to_string(n)});
       if (*mode) command.arguments.push_back(mode);
       return command;
     };
   };
   std::vector<Poller> pollers = {
       {"portpoll", [&o](long n) { return PortpollCommand(o, n); }},
-      {"portpoll>pipe",
-       [&o](long n) {
-         Command command = PortpollCommand(o, n);
-         command.output = Output::kPipe;
-         return command;
-       }},
+      {"portpoll>pipe", [&o](long n) { return IntoPipe(PortpollCommand(o, n)); }},
       {"hidapi", onNode(o.hidapi, "")},
       {"hidapi+timeout", onNode(o.hidapi, "timeout")},
       {"bare", onNode(o.bare, "")},

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bench_options.h"
-#include "guest_process.h"
+#include "guest_command.h"
 
 struct Poller {
   std::string name;

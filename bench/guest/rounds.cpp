@@ -24,16 +24,17 @@ void RunRounds(const std::vector<Poller>& pollers, const Options& o,
   for (int round = 0; round < o.rounds; ++round) {
     for (std::size_t k = 0; k < pollers.size(); ++k) {
       const Poller& poller = pollers[(k + static_cast<std::size_t>(round)) % pollers.size()];
-      const RunTimes idle = TimedRun(poller.command(0), 0, unit);
-      const RunTimes shorter = TimedRun(poller.command(few), few, unit);
-      const RunTimes busy = TimedRun(poller.command(o.exchanges), o.exchanges, unit);
+      const rig::process::ChildResult idle = TimedRun(poller.command(0), 0, unit);
+      const rig::process::ChildResult shorter = TimedRun(poller.command(few), few, unit);
+      const rig::process::ChildResult busy =
+          TimedRun(poller.command(o.exchanges), o.exchanges, unit);
       const double rate = counted / (busy.seconds - shorter.seconds);
       rates[poller.name].push_back(rate);
       settling[poller.name].push_back(
           (shorter.seconds - idle.seconds - static_cast<double>(few) / rate) * 1e3);
-      user[poller.name].push_back(perExchange(busy.cpu.userSeconds, shorter.cpu.userSeconds));
+      user[poller.name].push_back(perExchange(busy.userSeconds, shorter.userSeconds));
       system[poller.name].push_back(
-          perExchange(busy.cpu.systemSeconds, shorter.cpu.systemSeconds));
+          perExchange(busy.systemSeconds, shorter.systemSeconds));
     }
   }
   for (const Poller& poller : pollers) {

@@ -17,7 +17,7 @@ std::vector<Poller> WinePollers(const Options& o, std::unique_ptr<rig::wine::Win
     const rig::wine::WineSession& wine = *session;
     const auto underWine = [&wine, loader = loader](std::vector<std::string> arguments) {
       arguments.insert(arguments.begin(), loader);
-      return Command{arguments, wine.Environment("C.UTF-8")};
+      return Command(arguments, wine.Environment("C.UTF-8"));
     };
     pollers.push_back({std::string("portpoll.exe-") + arch,
                        [underWine, exe = exe](long n) {
@@ -29,9 +29,7 @@ std::vector<Poller> WinePollers(const Options& o, std::unique_ptr<rig::wine::Win
     if (std::string(arch) == "x64") {
       pollers.push_back({"portpoll.exe-x64>pipe",
                          [underWine, exe = exe](long n) {
-                           Command command = underWine({exe, "/c" + std::to_string(n)});
-                           command.output = Output::kPipe;
-                           return command;
+                           return IntoPipe(underWine({exe, "/c" + std::to_string(n)}));
                          },
                          true});
     }

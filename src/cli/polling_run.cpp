@@ -12,6 +12,7 @@
 #include "poll_command.h"
 #include "reading_line.h"
 #include "text_output.h"
+#include "unit_wire.h"
 
 namespace portpoll {
 
@@ -62,7 +63,7 @@ RunOutcome Poll(const RunSettings& settings, DevicePathList& list,
         WriteText(L"USB-IO2(%i)と通信中にエラーが発生しました\n", slot);
         return RunOutcome::kCommunicationFailed;
       }
-      line.Write(cycle, slot, reply[1], reply[2]);
+      line.Write(cycle, slot, reply[kPort0Byte], reply[kPort1Byte]);
       // Polling on when the output takes nothing would only lose the lines.
       if (std::ferror(stdout)) return RunOutcome::kOutputFailed;
     }

@@ -1,23 +1,15 @@
 // One open unit: its handle, its report lengths and the two report buffers.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 
 #include "deadline.h"
 #include "platform_calls.h"
+#include "unit_wire.h"
 
 namespace portpoll {
 
-// The body of a command or a reply; a report adds the report-ID byte.
-constexpr std::size_t kPayloadSize = 64;
-constexpr std::size_t kReportSize = kPayloadSize + 1;
-// Reply payload byte that carries the command's echo byte back.
-constexpr std::size_t kEchoByte = kPayloadSize - 1;
-// How long an exchange may wait, in all, for its write to end and for the
-// report that answers it; a unit answers within milliseconds.
-constexpr DWORD kReadTimeoutMs = 1000;
 // The shortest wait for an operation: a report that is there already may
 // still take a moment to be handed over (Wine's HID reads end pending, and
 // complete once its driver process has passed the report on).

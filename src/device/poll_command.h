@@ -3,11 +3,9 @@
 
 #include <cstdint>
 
-#include "device_link.h"
+#include "unit_wire.h"
 
 namespace portpoll {
-
-constexpr std::uint8_t kPollCommand = 0x20;
 
 // Sets the poll command's bytes; the others keep what the buffer held.
 void SetPollCommand(std::uint8_t (&command)[kPayloadSize]);

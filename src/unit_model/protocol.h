@@ -1,5 +1,6 @@
 // What a USB-IO2 unit is on the wire: its IDs, the poll command and where
 // the answer echoes the command.
+// Stated apart from the program's unit_wire.h on purpose, so that it checks the program.
 #pragma once
 
 #include <cstddef>
