@@ -16,8 +16,13 @@
 #include "run_texts.h"
 #include "sim_process.h"
 
-namespace portpoll {
+namespace blackbox {
 namespace {
+
+using support::Count;
+using support::RunSimInto;
+using support::WaitUntilAsleep;
+using support::WaitUntilWritingOutput;
 
 const std::string kTwo = "unit ports=01,00; unit ports=00,a0";
 const std::uint8_t kStarts[2][2] = {{0x01, 0x00}, {0x00, 0xa0}};
@@ -164,4 +169,4 @@ TEST(Interrupt, AClosedPipeEndsTheRunBySigpipe) {
 }
 
 }  // namespace
-}  // namespace portpoll
+}  // namespace blackbox

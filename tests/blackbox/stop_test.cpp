@@ -15,8 +15,13 @@
 #include "run_texts.h"
 #include "sim_process.h"
 
-namespace portpoll {
+namespace blackbox {
 namespace {
+
+using support::Count;
+using support::Failed;
+using support::RunSimInto;
+using support::WaitUntilAsleep;
 
 std::string ReadAll(std::FILE* file) {
   std::string text;
@@ -65,4 +70,4 @@ TEST(Stop, PastTheLimitKeepsAUnitThatAnsweredMeanwhile) {
 }
 
 }  // namespace
-}  // namespace portpoll
+}  // namespace blackbox
