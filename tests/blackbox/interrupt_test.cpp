@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "port_levels.h"
+#include "read_all.h"
 #include "run_texts.h"
 #include "sim_process.h"
 
@@ -20,6 +21,7 @@ namespace blackbox {
 namespace {
 
 using support::Count;
+using support::ReadAll;
 using support::RunSimInto;
 using support::WaitUntilAsleep;
 using support::WaitUntilWritingOutput;
@@ -55,14 +57,6 @@ long WholeLines(const std::string& out) {
     at += line.size();
   }
   return static_cast<long>(lines);
-}
-
-std::string ReadAll(std::FILE* file) {
-  std::string text;
-  std::rewind(file);
-  char buffer[65536];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
-  return text;
 }
 
 enum class When { kAsleep, kAfter300Ms };

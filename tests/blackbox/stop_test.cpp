@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "read_all.h"
 #include "run_texts.h"
 #include "sim_process.h"
 
@@ -20,16 +21,9 @@ namespace {
 
 using support::Count;
 using support::Failed;
+using support::ReadAll;
 using support::RunSimInto;
 using support::WaitUntilAsleep;
-
-std::string ReadAll(std::FILE* file) {
-  std::string text;
-  std::rewind(file);
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
-  return text;
-}
 
 TEST(Stop, PastTheLimitKeepsAUnitThatAnsweredMeanwhile) {
   const struct {
