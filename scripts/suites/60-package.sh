@@ -46,7 +46,7 @@ page=$(LANG=C.UTF-8 MANWIDTH=80 timeout 60 man -l "$build/portpoll.1.gz" 2>"$wor
 for heading in SYNOPSIS OPTIONS OUTPUT 'EXIT STATUS' FILES NOTES EXAMPLES; do
   grep -q "^$heading" <<<"$page" || fail "man -l shows no $heading"
 done
-grep -q 'USB-IO2が見つかりません' <<<"$page" || fail "man -l does not show the not-found text"
+grep -qF "$(tests/support/run-text NotFound)" <<<"$page" || fail "man -l does not show the not-found text"
 
 echo "--- Japanese text in the Markdown guides"
 git ls-files -z '*.md' | xargs -0 scripts/check-japanese-line-breaks ||
@@ -257,7 +257,7 @@ timeout 60 hardening-check --nocfprotection "$root/usr/bin/portpoll" ||
 status=0
 in_root /usr/bin/portpoll >"$work/run.out" || status=$?
 [ "$status" -eq 1 ] || fail "the installed portpoll ended with $status, expected 1"
-cmp "$work/run.out" <(printf 'USB-IO2が見つかりません\n') ||
+cmp "$work/run.out" <(tests/support/run-text NotFound) ||
   fail "the installed portpoll wrote: $(od -An -c "$work/run.out")"
 # The guides send a user with a problem to the maintainer that apt shows.
 in_root apt show portpoll 2>/dev/null | grep -q '^Maintainer: .' ||
@@ -297,7 +297,7 @@ status=0
 timeout 900 chroot "$root" env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
   HOME=/root LANG=C.UTF-8 bash /src/scripts/demo /s1 /c2 >"$work/demo.out" 2>"$work/demo.err" || status=$?
 [ "$status" -eq 0 ] || fail "scripts/demo as root on a bare machine ended with $status: $(tail -5 "$work/demo.err")"
-cmp "$work/demo.out" <(printf 'USB-IO2の接続数 2個\n0,1,80,3c\n1,1,01,3d\n') ||
+cmp "$work/demo.out" <(tests/support/run-text Count 2; printf '0,1,80,3c\n1,1,01,3d\n') ||
   fail "scripts/demo as root on a bare machine wrote: $(cat "$work/demo.out")"
 
 echo "package suite passed"

@@ -13,11 +13,18 @@
 #include <vector>
 
 #include "port_levels.h"
+#include "read_all.h"
 #include "run_texts.h"
 #include "sim_process.h"
 
-namespace portpoll {
+namespace blackbox {
 namespace {
+
+using support::Count;
+using support::ReadAll;
+using support::RunSimInto;
+using support::WaitUntilAsleep;
+using support::WaitUntilWritingOutput;
 
 const std::string kTwo = "unit ports=01,00; unit ports=00,a0";
 const std::uint8_t kStarts[2][2] = {{0x01, 0x00}, {0x00, 0xa0}};
@@ -50,14 +57,6 @@ long WholeLines(const std::string& out) {
     at += line.size();
   }
   return static_cast<long>(lines);
-}
-
-std::string ReadAll(std::FILE* file) {
-  std::string text;
-  std::rewind(file);
-  char buffer[65536];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
-  return text;
 }
 
 enum class When { kAsleep, kAfter300Ms };
@@ -164,4 +163,4 @@ TEST(Interrupt, AClosedPipeEndsTheRunBySigpipe) {
 }
 
 }  // namespace
-}  // namespace portpoll
+}  // namespace blackbox

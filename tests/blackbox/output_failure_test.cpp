@@ -13,8 +13,11 @@
 #include "run_texts.h"
 #include "sim_process.h"
 
-namespace portpoll {
+namespace blackbox {
 namespace {
+
+using support::Count;
+using support::RunSimInto;
 
 // A run that would have succeeded ends with 3; a failed run keeps its code.
 TEST(OutputFailure, TurnsSuccessInto3AndKeepsFailures) {
@@ -74,4 +77,4 @@ TEST(OutputFailure, ANonBlockingPipeThatFillsHoldsWholeLines) {
 }
 
 }  // namespace
-}  // namespace portpoll
+}  // namespace blackbox

@@ -15,25 +15,25 @@
 #include "port_levels.h"
 #include "run_texts.h"
 #include "sim_process.h"
+#include "sim_row.h"
 
-namespace portpoll {
+namespace blackbox {
 namespace {
+
+using support::Count;
+using support::Failed;
+using support::kNotFound;
+using support::kTooMany;
+using support::RunSim;
+using support::RunSimWrapped;
+using support::WaitUntilAsleep;
 
 // Two units whose ports are easy to follow: unit 0 rotates 01, unit 1 counts from a0.
 const std::string kTwo = "unit ports=01,00; unit ports=00,a0";
 const std::string kThree = kTwo + "; unit ports=10,f0";
 
-struct RunCase {
-  const char* name;
-  std::string scenario;
-  std::vector<std::string> arguments;
-  std::string out;
-  int exitCode;
-  std::string locale = "C.UTF-8";
-};
-
 TEST(PortpollSim, WritesTheTextsAndExitCodesOfEachOutcome) {
-  const RunCase cases[] = {
+  support::ExpectRuns({
       {"no unit", "", {}, kNotFound, 1},
       {"no device information set", "no-interface-set", {"/c3"}, kNotFound, 1},
       {"only other devices", "device 046d:c52b; device 1352:0122", {}, kNotFound, 1},
@@ -77,14 +77,7 @@ TEST(PortpollSim, WritesTheTextsAndExitCodesOfEachOutcome) {
       {"C: slot 4", kTwo, {"/s4"}, "4", 1, "C"},
       {"C: lines after the count", kTwo, {"/c2"}, "USB-IO20,0,01,00\n1,0,02,01\n", 0, "C"},
       {"C: exchange fails", "unit fault=write@2", {"/c3"}, "USB-IO20,0,01,00\nUSB-IO2(0)", 2, "C"},
-  };
-  for (const RunCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    const rig::process::ChildResult outcome = RunSim(c.scenario, c.arguments, c.locale);
-    EXPECT_EQ(outcome.out, c.out);
-    EXPECT_EQ(outcome.exitCode, c.exitCode);
-    EXPECT_EQ(outcome.err, "") << "nothing may go to the error stream";
-  }
+  });
 }
 
 // Far more than one block of output: no byte is lost, repeated or moved
@@ -151,4 +144,4 @@ TEST(PortpollSim, PausesAfterEveryCycleIncludingTheLast) {
 }
 
 }  // namespace
-}  // namespace portpoll
+}  // namespace blackbox

@@ -12,19 +12,18 @@
 #include <string>
 #include <vector>
 
+#include "read_all.h"
 #include "run_texts.h"
 #include "sim_process.h"
 
-namespace portpoll {
+namespace blackbox {
 namespace {
 
-std::string ReadAll(std::FILE* file) {
-  std::string text;
-  std::rewind(file);
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
-  return text;
-}
+using support::Count;
+using support::Failed;
+using support::ReadAll;
+using support::RunSimInto;
+using support::WaitUntilAsleep;
 
 TEST(Stop, PastTheLimitKeepsAUnitThatAnsweredMeanwhile) {
   const struct {
@@ -65,4 +64,4 @@ TEST(Stop, PastTheLimitKeepsAUnitThatAnsweredMeanwhile) {
 }
 
 }  // namespace
-}  // namespace portpoll
+}  // namespace blackbox

@@ -4,22 +4,15 @@
 // there and not repeated here.
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
-
 #include "run_texts.h"
-#include "sim_process.h"
+#include "sim_row.h"
 
-namespace portpoll {
+namespace fault {
 namespace {
 
-struct FaultRow {
-  const char* point;
-  std::string scenario;
-  std::vector<std::string> arguments;
-  std::string out;
-  int exitCode;
-};
+using support::Count;
+using support::Failed;
+using support::kNotFound;
 
 // Covered in run_test.cpp: "no device information set"; "no unit", where the
 // enumeration fails at its first index (the simulated enumeration fails only
@@ -27,7 +20,7 @@ struct FaultRow {
 // run's open); "exchange fails on slot 2 in cycle 5" (read failing); "unit
 // unplugged mid-run".
 TEST(FaultTable, EachFailurePointEndsInItsOutputAndExitCode) {
-  const FaultRow rows[] = {
+  support::ExpectRuns({
       // Discovery passes over an interface it cannot identify: the units
       // after it move up a slot, and it is not counted.
       {"detail size 0", "unit detail=size:0; unit ports=22,00", {"/c1"},
@@ -73,15 +66,8 @@ TEST(FaultTable, EachFailurePointEndsInItsOutputAndExitCode) {
        Count(2) + "0,0,01,00\n1,0,02,01\n", 0},
       {"unplugged before the first exchange", "unit; unit fault=gone@1", {"/s1", "/c2"},
        Count(2) + Failed(1), 2},
-  };
-  for (const FaultRow& row : rows) {
-    SCOPED_TRACE(row.point);
-    const rig::process::ChildResult outcome = RunSim(row.scenario, row.arguments);
-    EXPECT_EQ(outcome.out, row.out);
-    EXPECT_EQ(outcome.exitCode, row.exitCode);
-    EXPECT_EQ(outcome.err, "");
-  }
+  });
 }
 
 }  // namespace
-}  // namespace portpoll
+}  // namespace fault

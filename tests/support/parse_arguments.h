@@ -8,14 +8,14 @@
 
 #include "command_line.h"
 
-namespace portpoll {
+namespace support {
 
-inline std::optional<RunSettings> Parse(std::vector<std::wstring> arguments) {
+inline std::optional<portpoll::RunSettings> Parse(std::vector<std::wstring> arguments) {
   arguments.insert(arguments.begin(), L"portpoll");
   std::vector<wchar_t*> argv;
   for (std::wstring& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
-  return ParseCommandLine(static_cast<int>(arguments.size()), argv.data());
+  return portpoll::ParseCommandLine(static_cast<int>(arguments.size()), argv.data());
 }
 
-}  // namespace portpoll
+}  // namespace support

@@ -9,7 +9,7 @@
 #include "in_syscall.h"
 #include "wait_until.h"
 
-namespace portpoll {
+namespace support {
 namespace {
 
 rig::process::ChildResult Run(rig::process::ChildOptions options, const std::string& scenario,
@@ -71,4 +71,4 @@ bool WaitUntilWritingOutput(pid_t pid, std::chrono::milliseconds limit) {
       limit);
 }
 
-}  // namespace portpoll
+}  // namespace support

@@ -12,7 +12,7 @@
 
 #include "child.h"
 
-namespace portpoll {
+namespace support {
 
 // Before the machine's time scale (PORTPOLL_TIME_SCALE).
 constexpr std::chrono::seconds kRunTimeLimit{60};
@@ -43,4 +43,4 @@ bool WaitUntilAsleep(pid_t pid, std::chrono::milliseconds limit);
 // that takes nothing.
 bool WaitUntilWritingOutput(pid_t pid, std::chrono::milliseconds limit);
 
-}  // namespace portpoll
+}  // namespace support

@@ -52,7 +52,7 @@ TEST(ParseCommandLine, FillsSettingsFromOptions) {
     std::wstring shown;
     for (const std::wstring& argument : c.arguments) shown += argument + L" ";
     SCOPED_TRACE(testing::PrintToString(shown));
-    const std::optional<RunSettings> parsed = Parse(c.arguments);
+    const std::optional<RunSettings> parsed = support::Parse(c.arguments);
     ASSERT_TRUE(parsed);
     const RunSettings& settings = *parsed;
     EXPECT_EQ(std::vector<std::int32_t>(settings.selected, settings.selected + kMaxDevices),
@@ -72,7 +72,7 @@ TEST(ParseCommandLine, RefusesASlotOfFourOrMore) {
       {L"/s1", L"/s7", L"/c5"},
   };
   for (const auto& arguments : cases) {
-    EXPECT_FALSE(Parse(arguments)) << testing::PrintToString(arguments.back());
+    EXPECT_FALSE(support::Parse(arguments)) << testing::PrintToString(arguments.back());
   }
 }
 

@@ -10,7 +10,7 @@ namespace standin {
 namespace {
 
 TEST(ReportDescriptorTest, GivesTheLengthsOrTheRejectionOfEachCase) {
-  for (const descriptor_cases::Case& c : descriptor_cases::Cases()) {
+  for (const support::descriptor_cases::Case& c : support::descriptor_cases::Cases()) {
     SCOPED_TRACE(c.name);
     ReportLengths lengths;
     lengths.input = 0xDEAD;
@@ -31,7 +31,7 @@ TEST(ReportDescriptorTest, GivesTheLengthsOrTheRejectionOfEachCase) {
 // refused without reading past the cut: the copy ends at the cut, so a read
 // beyond it is caught by the sanitizer build.
 TEST(ReportDescriptorTest, RefusesEveryAcceptedCaseCutInsideItsLastItem) {
-  for (const descriptor_cases::Case& c : descriptor_cases::Cases()) {
+  for (const support::descriptor_cases::Case& c : support::descriptor_cases::Cases()) {
     if (!c.accepted) continue;
     std::size_t lastItem = 0;
     for (std::size_t at = 0; at < c.bytes.size();) {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace descriptor_cases {
+namespace support::descriptor_cases {
 
 struct Case {
   const char* name;
@@ -117,4 +117,4 @@ inline const std::vector<Case>& Cases() {
 
 #undef VENDOR_APPLICATION
 
-}  // namespace descriptor_cases
+}  // namespace support::descriptor_cases

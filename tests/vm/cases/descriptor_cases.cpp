@@ -14,7 +14,7 @@ namespace {
 constexpr std::uint16_t kLongestUhidReport = 4095 + 1;
 
 void KernelAgreesWithTheTable(const Context&, Outcome& outcome) {
-  for (const descriptor_cases::Case& c : descriptor_cases::Cases()) {
+  for (const support::descriptor_cases::Case& c : support::descriptor_cases::Cases()) {
     // uhid takes no empty descriptor.
     if (c.bytes.empty()) continue;
     if (c.accepted && std::max({c.input, c.output, c.feature}) > kLongestUhidReport) continue;

@@ -4,6 +4,7 @@
 
 #include "child.h"
 #include "port_levels.h"
+#include "run_texts.h"
 
 namespace vmcases {
 
@@ -56,13 +57,11 @@ bool PlugAll(const Units& units, Outcome& outcome) {
   return true;
 }
 
-std::string CountText(int units) { return "USB-IO2の接続数 " + std::to_string(units) + "個\n"; }
+std::string CountText(int units) { return support::Count(units); }
 
-std::string NotFoundText() { return "USB-IO2が見つかりません\n"; }
+std::string NotFoundText() { return support::kNotFound; }
 
-std::string CommunicationErrorText(int slot) {
-  return "USB-IO2(" + std::to_string(slot) + ")と通信中にエラーが発生しました\n";
-}
+std::string CommunicationErrorText(int slot) { return support::Failed(slot); }
 
 std::vector<std::string> Texts(std::initializer_list<std::string> texts) { return texts; }
 

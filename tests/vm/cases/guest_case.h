@@ -64,7 +64,7 @@ Units Make(std::initializer_list<rig::emulator::DeviceConfig> configs);
 // False, with the reason noted, when one cannot be plugged.
 bool PlugAll(const Units& units, Outcome& outcome);
 
-// portpoll's texts, each with its line break.
+// portpoll's texts, each with its line break (tests/support/run_texts.txt).
 std::string CountText(int units);
 std::string NotFoundText();
 std::string CommunicationErrorText(int slot);
