@@ -1,6 +1,7 @@
 #include "guest_case.h"
 
 #include "child_process.h"
+#include "expected_bytes.h"
 
 namespace vmcases {
 
