@@ -531,10 +531,10 @@ def main():
                               options.hidapi_windows)
     if options.smoke:
         runs = run_benchmarks(bench, 0.01, 1, log)
-        rows = (in_process_rows(runs) + whole_process_rows(sim, 2000, 1) +
-                vm_rows(options.build, options.kernel, 500, 1, 200) +
+        rows = (in_process_rows(runs) + whole_process_rows(sim, 500, 1) +
+                vm_rows(options.build, options.kernel, 100, 1, 50) +
                 count_rows(options.build, options.kernel, 1) +
-                usb_rows(options.build, options.kernel, 100, 1, windows))
+                usb_rows(options.build, options.kernel, 40, 1, windows))
     else:
         runs = run_benchmarks(bench, 0.5, 3, log)
         rows = (in_process_rows(runs) + whole_process_rows(sim, 100000, 5) +
