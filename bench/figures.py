@@ -31,10 +31,10 @@ def main():
                                    options.hidapi_windows)
     if options.smoke:
         runs = in_process.run_benchmarks(bench, 0.01, 1, log)
-        rows = (in_process.in_process_rows(runs) + simulator.whole_process_rows(sim, 2000, 1) +
-                vm_comparison.vm_rows(options.build, 500, 1, 200) +
+        rows = (in_process.in_process_rows(runs) + simulator.whole_process_rows(sim, 500, 1) +
+                vm_comparison.vm_rows(options.build, 100, 1, 50) +
                 vm_count.count_rows(options.build, 1) +
-                vm_comparison.usb_rows(options.build, 100, 1, windows))
+                vm_comparison.usb_rows(options.build, 40, 1, windows))
     else:
         runs = in_process.run_benchmarks(bench, 0.5, 3, log)
         rows = (in_process.in_process_rows(runs) + simulator.whole_process_rows(sim, 100000, 5) +

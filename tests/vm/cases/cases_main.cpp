@@ -4,6 +4,7 @@
 //   --portpoll PROGRAM --udevadm PROGRAM --rule FILE    the Linux portpoll
 //   --exe PROGRAM --ctrl-c-launcher PROGRAM --hid-warm-up PROGRAM
 //   --wine LOADER --prefix DIR                          a Windows portpoll.exe
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -50,13 +51,16 @@ int main(int argc, char** argv) {
     std::printf("RUN %s\n", c.name);
     std::fflush(stdout);
     vmcases::Outcome outcome;
+    const auto started = std::chrono::steady_clock::now();
     c.run(context, outcome);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (outcome.failures().empty()) {
       ++passed;
-      std::printf("PASS %s\n", c.name);
+      std::printf("PASS %s (%.1f s)\n", c.name, seconds);
     } else {
       ++failed;
-      std::printf("FAIL %s\n", c.name);
+      std::printf("FAIL %s (%.1f s)\n", c.name, seconds);
       for (const std::string& failure : outcome.failures()) {
         std::printf("  %s\n", failure.c_str());
       }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "child.h"
+#include "expected_bytes.h"
 #include "port_levels.h"
 #include "run_texts.h"
 

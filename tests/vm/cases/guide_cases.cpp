@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "expected_bytes.h"
 #include "guest_case.h"
 #include "port_levels.h"
 

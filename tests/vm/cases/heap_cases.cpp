@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "child.h"
+#include "expected_bytes.h"
 #include "guest_case.h"
 
 namespace vmcases {

@@ -88,10 +88,4 @@ class Session {
 // A run of a Linux program in this locale, under the rig's limit for a child.
 rig::process::ChildOptions InLocale(const std::string& locale);
 
-// The bytes a program writes for these texts: UTF-8 with LF on Linux; on
-// Windows CRLF, in code page 932 under ja_JP and, where the locale's code
-// page has no Japanese, each text up to its first Japanese character.
-std::string Expected(const Target& target, const std::vector<std::string>& texts,
-                     const std::string& locale);
-
 }  // namespace vmcases
