@@ -41,17 +41,10 @@ fuzz() {
     >"build/fuzz/$target.log" 2>&1 || rc=$?
   echo "$rc" >"build/fuzz/$target.rc"
 }
-# Side by side, each with a CPU of its own, as many as this process may use:
-# every target still fuzzes for its whole time.
-at_once=$(nproc)
-running=0
+# All side by side for the same wall time, whatever the CPUs: on two CPUs
+# each target gets two thirds of one, and the suite ends after one period.
 for target in "${targets[@]}"; do
-  if [ "$running" -ge "$at_once" ]; then
-    wait -n
-    running=$((running - 1))
-  fi
   fuzz "$target" &
-  running=$((running + 1))
 done
 wait
 failed=()
