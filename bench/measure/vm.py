@@ -39,16 +39,17 @@ def round_ratios(said, kind, first, second):
 
 
 def run_vm_bench(build, exchanges, rounds, traced, transport, others=0, windows=(),
-                 qemu=(), log_name=None, said_last="rate portpoll"):
+                 qemu=(), cpus=2, log_name=None, said_last="rate portpoll"):
     """What the VM's guest program said, by key; or the reason it was skipped.
     windows: the guest's options for the Windows programs under Wine (or,
-    for the counting mode, its --count); qemu: more options for qemu."""
+    for the counting mode, its --count); qemu: more options for qemu; cpus:
+    the VM's vCPUs."""
     # The VM sees this machine's root: the programs run where they are.
     build = os.path.abspath(build)
     guest = os.path.join(build, "bench")
     # The build's boot-vm: run-vm with its /init and the VM's kernel.
     command = [
-        os.path.join(build, "rig", "vm", "boot-vm"), "--timeout", "1800",
+        os.path.join(build, "rig", "vm", "boot-vm"), "--timeout", "1800", "--cpus", str(cpus),
         *(word for option in qemu for word in ("--qemu", option)), "--",
         os.path.join(guest, "portpoll_vm_bench"),
         "--portpoll", os.path.join(build, "src", "portpoll"),

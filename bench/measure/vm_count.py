@@ -22,9 +22,9 @@ def run_vm_count(build, repetitions):
     # The guest's clock follows its instructions, so that the machine's
     # load changes nothing. qemu 7.2 does not bring up a second CPU under
     # -icount; the runs stay on one CPU anyway.
-    qemu = ("-smp", "1", "-icount", "shift=2,sleep=off", "-plugin", f"{plugin},out={marks}")
+    qemu = ("-icount", "shift=2,sleep=off", "-plugin", f"{plugin},out={marks}")
     said, skipped = run_vm_bench(build, 1, 1, 1, "uhid",
-                                 windows=("--count", str(repetitions)), qemu=qemu,
+                                 windows=("--count", str(repetitions)), qemu=qemu, cpus=1,
                                  log_name="vm-count.log", said_last="counted repetitions")
     if skipped:
         return None, skipped

@@ -1,7 +1,8 @@
 // The one setting that the harness's time limits follow: PORTPOLL_TIME_SCALE,
 // a factor of 1 or more that rig/process/time-scale measures from the CPUs
-// the machine gives the run. A limit is written for a VM with two CPUs to
-// itself and multiplied by the factor; without the variable it is 1.
+// the machine gives the run. A limit is written for a VM with a CPU to
+// itself for each of its vCPUs and multiplied by the factor; without the
+// variable it is 1.
 #pragma once
 
 #include <chrono>

@@ -28,16 +28,17 @@ cmake -S . -B build/vm -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPORTPOLL_VM_TESTS=ON 
 cmake --build build/vm -j "$builders" \
   --target portpoll portpoll_vm_init portpoll_vm_cases portpoll_vm_wine_prefix
 log=build/vm/vm-suite.log
-# One boot per program under test, each with two vCPUs: side by side only
-# where each boot can have two CPUs to itself and one is left over, and
-# every limit scaled by how far the CPUs fall short of that.
+# One boot per program under test, each asking ctest for a CPU per vCPU
+# (two for the Linux cases, one for a Windows boot): as many at once as
+# there are CPUs free, but at least two, so that on two CPUs both Windows
+# boots share them; every limit scaled by how far the CPUs fall short.
 free=$(rig/process/time-scale --free-cpus)
-boots=$(awk -v f="$free" 'BEGIN { b = int((f - 1) / 2); print b < 1 ? 1 : (b > 3 ? 3 : b) }')
-PORTPOLL_TIME_SCALE=$(rig/process/time-scale --side-by-side "$boots")
+cpus=$(awk -v f="$free" 'BEGIN { c = int(f); print c < 2 ? 2 : (c > 4 ? 4 : c) }')
+PORTPOLL_TIME_SCALE=$(rig/process/time-scale --cpus "$cpus")
 export PORTPOLL_TIME_SCALE
-echo "30-vm: $free CPUs free here: $boots boot(s) at a time, time scale $PORTPOLL_TIME_SCALE"
+echo "30-vm: $free CPUs free here: $cpus for the boots at once, time scale $PORTPOLL_TIME_SCALE"
 # Verbose: the log lists every case the guests ran.
-ctest --test-dir build/vm -L vm -j "$boots" -V | tee "$log"
+ctest --test-dir build/vm -L vm -j "$cpus" -V | tee "$log"
 status=${PIPESTATUS[0]}
 # ctest counts a test that skipped itself as passed.
 if grep -q 'Skipped' "$log"; then
