@@ -10,8 +10,11 @@
 
 void RunRounds(const std::vector<Poller>& pollers, const Options& o,
                rig::emulator::EmulatedUnit& unit) {
-  // The first run of each warms the VM's translation caches.
-  for (const Poller& poller : pollers) TimedRun(poller.command(o.exchanges), o.exchanges, unit);
+  // The first run of each warms the VM's translation caches; one round, the
+  // smoke's, is no measurement to warm up for.
+  if (o.rounds > 1) {
+    for (const Poller& poller : pollers) TimedRun(poller.command(o.exchanges), o.exchanges, unit);
+  }
   std::map<std::string, std::vector<double>> rates, user, system, settling;
   // The steady rate is taken between a run of a tenth of the exchanges and
   // the full run, so that neither start-up nor what the first exchanges cost
