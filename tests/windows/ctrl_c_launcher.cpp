@@ -12,8 +12,14 @@
 
 namespace {
 
+// Set once the launcher's own handler has run.
+HANDLE handled = nullptr;
+
 // The launcher shares the console and stays.
-BOOL WINAPI KeepRunning(DWORD) { return TRUE; }
+BOOL WINAPI KeepRunning(DWORD) {
+  SetEvent(handled);
+  return TRUE;
+}
 
 std::wstring CommandLine(int argc, wchar_t** argv) {
   std::wstring line;
@@ -39,8 +45,9 @@ int wmain(int argc, wchar_t** argv) {
   startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
   startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  handled = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   FreeConsole();
-  if (!AllocConsole() || !SetConsoleCtrlHandler(KeepRunning, TRUE)) {
+  if (!handled || !AllocConsole() || !SetConsoleCtrlHandler(KeepRunning, TRUE)) {
     std::fprintf(stderr, "no console: error %lu\n", GetLastError());
     return 2;
   }
@@ -59,6 +66,10 @@ int wmain(int argc, wchar_t** argv) {
       std::fprintf(stderr, "Ctrl-C not delivered: error %lu\n", GetLastError());
     }
   }
+  // Wine runs the handlers on a thread it starts in each process of the
+  // console. Seen once with one vCPU: the launcher, ending right after the
+  // program, was killed at its exit; so it ends once its own handler ran.
+  if (pressed) WaitForSingleObject(handled, 5000);
   DWORD code = 0;
   GetExitCodeProcess(process.hProcess, &code);
   std::fprintf(stderr, "exit code 0x%08lx\n", code);
