@@ -35,8 +35,10 @@ log=build/vm/vm-suite.log
 # found free, at least two, so that on two both Windows boots share them.
 # Every limit is scaled by how far the CPUs fall short.
 free=$(rig/process/time-scale --free-cpus)
-cpus=$(awk -v f="$free" 'BEGIN { c = int(f); print (c >= 7 ? 6 : (c < 2 ? 2 : (c > 4 ? 4 : c))) }')
-PORTPOLL_VM_WINDOWS_CPUS=$([ "$cpus" -eq 6 ] && echo 2 || echo 1)
+read -r cpus PORTPOLL_VM_WINDOWS_CPUS < <(awk -v f="$free" 'BEGIN {
+  c = int(f)
+  if (c >= 7) print 6, 2
+  else print (c < 2 ? 2 : (c > 4 ? 4 : c)), 1 }')
 PORTPOLL_TIME_SCALE=$(rig/process/time-scale --cpus "$cpus")
 export PORTPOLL_VM_WINDOWS_CPUS PORTPOLL_TIME_SCALE
 echo "30-vm: $free CPUs free here: $cpus for the boots, $PORTPOLL_VM_WINDOWS_CPUS vCPU(s) a Windows boot, time scale $PORTPOLL_TIME_SCALE"
