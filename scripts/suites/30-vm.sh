@@ -28,20 +28,15 @@ cmake -S . -B build/vm -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPORTPOLL_VM_TESTS=ON 
 cmake --build build/vm -j "$builders" \
   --target portpoll portpoll_vm_init portpoll_vm_cases portpoll_vm_wine_prefix
 log=build/vm/vm-suite.log
-# One boot per program under test, each asking ctest for a CPU per vCPU.
-# Where three boots of two vCPUs each can run side by side with a CPU left
-# over, they do; on fewer CPUs each Windows boot has one vCPU (its Wine
-# sessions run one program at a time) and the boots take turns on the CPUs
-# found free, at least two, so that on two both Windows boots share them.
-# Every limit is scaled by how far the CPUs fall short.
+# One boot per program under test, each asking ctest for a CPU per vCPU:
+# the Linux one two, each Windows one one. ctest gets the CPUs found free,
+# two to four, so that on two both Windows boots share them after the
+# Linux one. Every limit is scaled by how far the CPUs fall short.
 free=$(rig/process/time-scale --free-cpus)
-read -r cpus PORTPOLL_VM_WINDOWS_CPUS < <(awk -v f="$free" 'BEGIN {
-  c = int(f)
-  if (c >= 7) print 6, 2
-  else print (c < 2 ? 2 : (c > 4 ? 4 : c)), 1 }')
+cpus=$(awk -v f="$free" 'BEGIN { c = int(f); print c < 2 ? 2 : (c > 4 ? 4 : c) }')
 PORTPOLL_TIME_SCALE=$(rig/process/time-scale --cpus "$cpus")
-export PORTPOLL_VM_WINDOWS_CPUS PORTPOLL_TIME_SCALE
-echo "30-vm: $free CPUs free here: $cpus for the boots, $PORTPOLL_VM_WINDOWS_CPUS vCPU(s) a Windows boot, time scale $PORTPOLL_TIME_SCALE"
+export PORTPOLL_TIME_SCALE
+echo "30-vm: $free CPUs free here: $cpus for the boots, time scale $PORTPOLL_TIME_SCALE"
 # Verbose: the log lists every case the guests ran.
 ctest --test-dir build/vm -L vm -j "$cpus" -V | tee "$log"
 status=${PIPESTATUS[0]}
