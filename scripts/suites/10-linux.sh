@@ -4,4 +4,6 @@ set -eu
 cd "$(dirname "$0")/../.."
 cmake --preset default
 cmake --build --preset default
-ctest --preset default
+# Two tests a CPU: most of their time is waits (pauses, limits, stopped
+# runs), not work.
+ctest --preset default -j "$(($(nproc) * 2))"

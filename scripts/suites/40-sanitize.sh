@@ -11,4 +11,6 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cmake --preset sanitize
 cmake --build --preset sanitize
-ctest --preset sanitize
+# Two tests a CPU: most of their time is waits (pauses, limits, stopped
+# runs), not work.
+ctest --preset sanitize -j "$(($(nproc) * 2))"
