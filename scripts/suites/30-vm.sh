@@ -28,17 +28,17 @@ cmake -S . -B build/vm -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPORTPOLL_VM_TESTS=ON 
 cmake --build build/vm -j "$builders" \
   --target portpoll portpoll_vm_init portpoll_vm_cases portpoll_vm_wine_prefix
 log=build/vm/vm-suite.log
-# One boot per program under test, each asking ctest for a CPU per vCPU:
-# the Linux one two, each Windows one one. ctest gets the CPUs found free,
-# two to four, so that on two both Windows boots share them after the
-# Linux one. Every limit is scaled by how far the CPUs fall short.
-free=$(rig/process/time-scale --free-cpus)
-cpus=$(awk -v f="$free" 'BEGIN { c = int(f); print c < 2 ? 2 : (c > 4 ? 4 : c) }')
-PORTPOLL_TIME_SCALE=$(rig/process/time-scale --cpus "$cpus")
+# The three boots at once, each asking ctest for a CPU per vCPU: four, two
+# for the Linux boot and one for each Windows boot. The Linux boot mostly
+# waits (its cases' pauses and limits), so that on two CPUs the Windows
+# boots have nearly one each beside it. Every limit is scaled by how far
+# the CPUs found free fall short of the four.
+vcpus=4
+PORTPOLL_TIME_SCALE=$(rig/process/time-scale --cpus "$vcpus")
 export PORTPOLL_TIME_SCALE
-echo "30-vm: $free CPUs free here: $cpus for the boots, time scale $PORTPOLL_TIME_SCALE"
+echo "30-vm: $(rig/process/time-scale --free-cpus) CPUs free here for $vcpus vCPUs, time scale $PORTPOLL_TIME_SCALE"
 # Verbose: the log lists every case the guests ran.
-ctest --test-dir build/vm -L vm -j "$cpus" -V | tee "$log"
+ctest --test-dir build/vm -L vm -j "$vcpus" -V | tee "$log"
 status=${PIPESTATUS[0]}
 # ctest counts a test that skipped itself as passed.
 if grep -q 'Skipped' "$log"; then
