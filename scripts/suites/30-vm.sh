@@ -25,8 +25,7 @@ cmake -S . -B build/vm -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPORTPOLL_VM_TESTS=ON 
   -DPORTPOLL_VM_PACKAGES_DIR="$packages" \
   -DPORTPOLL_VM_WINDOWS_X64="$PWD/build/windows-x64" \
   -DPORTPOLL_VM_WINDOWS_X86="$PWD/build/windows-x86"
-cmake --build build/vm -j "$builders" \
-  --target portpoll portpoll_vm_init portpoll_vm_cases portpoll_vm_wine_prefix
+cmake --build build/vm -j "$builders" --target portpoll_vm_boot_inputs
 log=build/vm/vm-suite.log
 # The three boots at once, each asking ctest for a CPU per vCPU: four, two
 # for the Linux boot and one for each Windows boot. The Linux boot mostly
