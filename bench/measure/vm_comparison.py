@@ -3,6 +3,7 @@
 
 from .values import duration, judged, spread_text
 from .vm import NAMES, VM_PROGRAMS, WINDOWS_PROGRAMS, per_round, round_ratios, run_vm_bench
+from .wine import prefix_made
 
 
 # Runs that only move between CPUs make the same system calls.
@@ -92,7 +93,8 @@ def usb_rows(build, exchanges, rounds, windows):
     """The same comparison on a unit on the kernel's USB stack: a HID gadget
     on dummy_hcd, driven by usbhid with interrupt transfers; with the
     Windows programs under Wine where windows gives them."""
-    options, not_there = windows
+    options, not_there, making = windows
+    prefix_made(making)
     said, skipped = run_vm_bench(build, exchanges, rounds, 50, "usb", windows=options)
     if skipped:
         return [("VM comparison on a USB unit", "not run: " + skipped, "figure")]

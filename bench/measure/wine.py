@@ -9,8 +9,9 @@ from .vm import NAMES
 
 
 def windows_options(build, exes, hidapi_folder):
-    """The guest's options for the Windows programs under Wine, with the
-    prefix made here; and, for each program not there, why."""
+    """The guest's options for the Windows programs under Wine, on a prefix
+    that is being made here (prefix_made waits for it); for each program not
+    there, why; and the making of the prefix, or None."""
     options, not_there = [], []
     for arch, exe in zip(("x64", "x86"), exes):
         loader = "/usr/lib/wine/wine64" if arch == "x64" else "/usr/lib/wine/wine"
@@ -30,10 +31,16 @@ def windows_options(build, exes, hidapi_folder):
                 not_there.append((hidapi, open(why_not).read().strip()))
             else:
                 not_there.append((hidapi, "the poller was not built (no --hidapi-windows)"))
+    making = None
     if options:
         prefix = os.path.abspath(os.path.join(build, "wine-prefix"))
-        made = subprocess.run([os.path.join("rig", "wine", "make-wine-prefix"), prefix])
-        if made.returncode != 0:
-            fail("make-wine-prefix failed")
+        # Mostly Wine's waits: made while the rows before the USB ones run.
+        making = subprocess.Popen([os.path.join("rig", "wine", "make-wine-prefix"), prefix])
         options += ["--prefix", prefix]
-    return options, not_there
+    return options, not_there, making
+
+
+def prefix_made(making):
+    """Waits for the prefix that windows_options is making."""
+    if making is not None and making.wait() != 0:
+        fail("make-wine-prefix failed")
