@@ -41,6 +41,10 @@ def main():
                 vm_comparison.vm_rows(options.build, 2000, 31, 2000) +
                 vm_count.count_rows(options.build, 5) +
                 vm_comparison.usb_rows(options.build, 500, 11, windows))
+    if options.smoke:
+        print("bench --smoke: one brief round, no warm-up: the timed figures below show that "
+              "each benchmark ran, not how fast (they can be far off, even below zero); "
+              "the allocation and system-call counts hold.")
     print("\n".join(table.table(rows)))
     if not options.smoke:
         table.write_latest(rows, load, began, built_from)
