@@ -29,6 +29,13 @@ stop_wine() {
 }
 trap stop_wine EXIT
 
+# Each preset's Wine prefix, which its tests' first run would make, is made
+# while the builds run: mostly Wine's waits. wine-run's lock holds the
+# tests back until it is ready.
+for preset in "${presets[@]}"; do
+  cmake/toolchains/wine-run "$PWD/build/$preset/wine-prefix" cmd.exe /c exit >/dev/null 2>&1 &
+done
+
 # Where scripts/rebuild-release packs each zip again.
 rebuild=build/release-rebuild
 rm -rf "$rebuild"
