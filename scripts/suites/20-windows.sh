@@ -44,7 +44,8 @@ for preset in "${presets[@]}"; do
   echo "--- $preset"
   cmake --preset "$preset"
   cmake --build --preset "$preset"
-  ctest --preset "$preset"
+  # Two tests a CPU: most of their time is Wine's start and waits.
+  ctest --preset "$preset" -j "$(($(nproc) * 2))"
 
   exe=build/$preset/src/portpoll.exe
   tools=${triplet[$preset]}
