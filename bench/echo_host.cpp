@@ -19,7 +19,7 @@ constexpr wchar_t kPathPrefix[] = L"echo#";
 constexpr std::size_t kPathPrefixLength = sizeof(kPathPrefix) / sizeof(wchar_t) - 1;
 // Reports with their ID byte in front.
 constexpr std::uint32_t kReportLength = unitmodel::kPayloadSize + 1;
-constexpr std::size_t kEchoIndex = unitmodel::kEchoIndex + 1;
+constexpr std::size_t kEchoInReport = unitmodel::kEchoByte + 1;
 
 const std::vector<std::uint8_t> kDescriptor = unitmodel::UnitDescriptor();
 
@@ -53,7 +53,7 @@ class EchoDevice : public standin::HostDevice {
   standin::Transfer WriteReport(const std::uint8_t* report,
                                 std::uint32_t length) override {
     if (length != kReportLength) return {false, 0, ERROR_INVALID_PARAMETER};
-    answer_[kEchoIndex] = report[kEchoIndex];
+    answer_[kEchoInReport] = report[kEchoInReport];
     return {true, length, 0};
   }
 

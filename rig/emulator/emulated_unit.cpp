@@ -62,7 +62,7 @@ bool EmulatedUnit::Plug(std::string& error) {
   }
   if (!link_->Create(config_, uniq_, error)) return false;
   server_ = std::thread(&EmulatedUnit::Serve, this);
-  nodePath_ = WaitFor([this] { return FindNode(uniq_); });
+  nodePath_ = FindWithin([this] { return FindNode(uniq_); });
   if (nodePath_.empty()) error = "no hidraw node appeared for " + uniq_;
   return !nodePath_.empty();
 }
@@ -79,7 +79,7 @@ void EmulatedUnit::Unplug() {
   // loses the node earlier.
   if (!nodePath_.empty()) {
     const std::string node = "/sys/class/hidraw/" + nodePath_.substr(nodePath_.rfind('/') + 1);
-    WaitFor([&node] { return access(node.c_str(), F_OK) != 0 ? "gone" : ""; });
+    FindWithin([&node] { return access(node.c_str(), F_OK) != 0 ? "gone" : ""; });
   }
   if (stop_ >= 0) {
     close(stop_);

@@ -102,7 +102,7 @@ class GadgetLink : public ReportLink {
     }
     // The function's character device, once the bind has made it.
     const std::string number = ReadLine(function + "/dev");
-    const std::string node = WaitFor([&number] {
+    const std::string node = FindWithin([&number] {
       for (const std::string& hidg : Entries(kHidgClass)) {
         const std::string path = "/dev/" + hidg;
         if (ReadLine(std::string(kHidgClass) + "/" + hidg + "/dev") == number &&

@@ -14,10 +14,11 @@ namespace rig::emulator {
 
 constexpr char kHidrawClass[] = "/sys/class/hidraw";
 
-std::string WaitFor(const std::function<std::string()>& find, std::chrono::seconds wait) {
+std::string FindWithin(const std::function<std::string()>& find,
+                       std::chrono::seconds wait) {
   std::string found;
   rig::process::WaitUntil([&find, &found] { return !(found = find()).empty(); }, wait,
-                 std::chrono::milliseconds(10));
+                          std::chrono::milliseconds(10));
   return found;
 }
 

@@ -11,8 +11,8 @@ namespace rig::emulator {
 
 // Calls find every 10 ms until it gives a non-empty answer or time is up
 // (wait times the machine's time scale).
-std::string WaitFor(const std::function<std::string()>& find,
-                    std::chrono::seconds wait = std::chrono::seconds(20));
+std::string FindWithin(const std::function<std::string()>& find,
+                       std::chrono::seconds wait = std::chrono::seconds(20));
 
 // The names in a folder, without those that start with a dot.
 std::vector<std::string> Entries(const std::string& directory);

@@ -130,7 +130,7 @@ bool KernelAccepts(const std::vector<std::uint8_t>& descriptor, bool& accepted, 
   // it queued are read.
   char prefix[32];
   std::snprintf(prefix, sizeof(prefix), "%04X:%04X:%04X.", kBusUsb, kCheckVendorId, product);
-  const std::string device = WaitFor([&prefix] {
+  const std::string device = FindWithin([&prefix] {
     for (const std::string& name : Entries(kHidDevices)) {
       if (name.rfind(prefix, 0) == 0) return name;
     }

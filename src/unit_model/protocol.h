@@ -18,6 +18,6 @@ constexpr std::size_t kPayloadSize = 64;
 // Payload byte 0 of a poll command, repeated by its answer.
 constexpr std::uint8_t kPollCommand = 0x20;
 // The payload byte that an answer copies from its command.
-constexpr std::size_t kEchoIndex = kPayloadSize - 1;
+constexpr std::size_t kEchoByte = kPayloadSize - 1;
 
 }  // namespace unitmodel

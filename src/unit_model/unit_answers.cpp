@@ -13,7 +13,7 @@ Report Framed(const UnitConfig& config, std::uint8_t port0, std::uint8_t port1, 
   report[0] = kPollCommand;
   report[1] = port0;
   report[2] = port1;
-  report[kEchoIndex] = echo;
+  report[kEchoByte] = echo;
   if (config.inputReportId != 0) report.insert(report.begin(), config.inputReportId);
   return report;
 }
@@ -36,7 +36,7 @@ Report AnswerReport(const UnitConfig& config, std::uint32_t n, std::uint8_t echo
 bool UnitAnswers::Answer(const std::uint8_t* payload, std::size_t length, Exchange& exchange) {
   exchange = {};
   if (length < kPayloadSize || payload[0] != kPollCommand) return false;
-  const std::uint8_t echo = payload[kEchoIndex];
+  const std::uint8_t echo = payload[kEchoByte];
   const std::uint32_t n = exchanges_++;
   exchange.fault = FaultAt(config_, n + 1);
   staleEcho_ = static_cast<std::uint8_t>(echo + 1);
