@@ -10,6 +10,7 @@
 
 #include "hid_nodes.h"
 #include "report_links.h"
+#include "wait_until.h"
 
 namespace rig::emulator {
 namespace {
@@ -79,7 +80,8 @@ void EmulatedUnit::Unplug() {
   // loses the node earlier.
   if (!nodePath_.empty()) {
     const std::string node = "/sys/class/hidraw/" + nodePath_.substr(nodePath_.rfind('/') + 1);
-    FindWithin([&node] { return access(node.c_str(), F_OK) != 0 ? "gone" : ""; });
+    rig::process::WaitUntil([&node] { return access(node.c_str(), F_OK) != 0; },
+                            std::chrono::seconds(20), std::chrono::milliseconds(10));
   }
   if (stop_ >= 0) {
     close(stop_);
