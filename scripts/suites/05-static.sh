@@ -8,7 +8,7 @@ set -eu -o pipefail
 cd "$(dirname "$0")/../.."
 
 . scripts/suites/lib/needs.bash
-need_tools clang-tidy-14 clang-format-14 cmake git x86_64-w64-mingw32-g++-posix \
+need_tools clang-tidy-14 clang-format-14 cmake git python3 x86_64-w64-mingw32-g++-posix \
   i686-w64-mingw32-g++-posix
 skip_unless_met 05-static scripts/install-deps
 
