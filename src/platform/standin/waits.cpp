@@ -28,14 +28,6 @@ static_assert(std::atomic<PAPCFUNC>::is_always_lock_free &&
                   std::atomic<timespec*>::is_always_lock_free,
               "an APC is queued from signal handlers");
 
-bool RunQueuedApc() {
-  const ULONG_PTR data = queuedApcData.load(std::memory_order_relaxed);
-  const PAPCFUNC function = queuedApc.exchange(nullptr, std::memory_order_relaxed);
-  if (!function) return false;
-  function(data);
-  return true;
-}
-
 timespec Now() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -73,6 +65,14 @@ int PollUntil(pollfd* watched, nfds_t count, timespec* left) {
 }
 
 }  // namespace
+
+bool RunQueuedApc() {
+  const ULONG_PTR data = queuedApcData.load(std::memory_order_relaxed);
+  const PAPCFUNC function = queuedApc.exchange(nullptr, std::memory_order_relaxed);
+  if (!function) return false;
+  function(data);
+  return true;
+}
 
 // An endless limit waits for years at a time: no call of the stand-in's
 // lasts that long.

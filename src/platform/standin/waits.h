@@ -42,6 +42,10 @@ class WaitLimit {
 // APC has run, or a signal handler, which is this system's kind of APC.
 Woken WaitFor(int fd, WaitLimit& limit, bool alertable);
 
+// Runs the APC held for the thread, if any: whether one ran. What an
+// alertable wait that does not sleep looks at first.
+bool RunQueuedApc();
+
 // Holds the APC for the next alertable wait, in place of any held before,
 // and ends the alertable wait under way, if any. Safe in a signal handler.
 void QueueApc(PAPCFUNC function, ULONG_PTR data);
