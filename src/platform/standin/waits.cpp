@@ -85,11 +85,6 @@ void WaitLimit::Settle() {
   else if (clocked_) left_ = Difference(end_, Now());
 }
 
-bool WaitLimit::Over() {
-  Settle();
-  return !endless_ && left_.tv_sec == 0 && left_.tv_nsec == 0;
-}
-
 bool WaitLimit::Exceeds(DWORD milliseconds) {
   Settle();
   const timespec span = Span(milliseconds);
