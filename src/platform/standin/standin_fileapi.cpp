@@ -73,14 +73,20 @@ DWORD WaitForRead(OpenDevice& device, DWORD milliseconds, bool alertable) {
     }
     const bool sooner =
         readiness.afterMs > 0 && limit.Exceeds(static_cast<DWORD>(readiness.afterMs));
-    WaitLimit span = sooner ? WaitLimit(static_cast<DWORD>(readiness.afterMs)) : limit;
-    switch (WaitFor(readiness.fd, span, alertable)) {
+    // The wait counts down the limit itself, unless it waits less.
+    Woken woken;
+    if (sooner) {
+      WaitLimit less(static_cast<DWORD>(readiness.afterMs));
+      woken = WaitFor(readiness.fd, less, alertable);
+    } else {
+      woken = WaitFor(readiness.fd, limit, alertable);
+    }
+    switch (woken) {
       case Woken::kAlerted:
         return WAIT_IO_COMPLETION;
       case Woken::kReady:
         if (ReadNow(device)) return WAIT_OBJECT_0;
         // Passed over: the wait goes on with what is left.
-        if (!sooner) limit = span;
         if (limit.Over()) return WAIT_TIMEOUT;
         break;
       case Woken::kTimedOut:

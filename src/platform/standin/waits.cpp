@@ -111,7 +111,7 @@ Woken WaitFor(int fd, WaitLimit& limit, bool alertable) {
       }
     }
     const int ready = PollUntil(&watched, count, &limit.left_);
-    const int error = errno;
+    const int error = ready < 0 ? errno : 0;
     if (alertable) {
       armedWait.store(nullptr, std::memory_order_relaxed);
       std::atomic_signal_fence(std::memory_order_seq_cst);
