@@ -44,12 +44,12 @@ static void Translated(qemu_plugin_id_t id, struct qemu_plugin_tb *tb) {
   for (size_t i = 0; i < n; ++i) {
     struct qemu_plugin_insn *insn = qemu_plugin_tb_get_insn(tb, i);
     const enum Region region = RegionOf(qemu_plugin_insn_vaddr(insn));
-    qemu_plugin_register_vcpu_insn_exec_inline(insn, QEMU_PLUGIN_INLINE_ADD_U64,
-                                               &counts[region], 1);
+    qemu_plugin_register_vcpu_insn_exec_inline(insn, QEMU_PLUGIN_INLINE_ADD_U64, &counts[region],
+                                               1);
     if (region == kDynamic && qemu_plugin_insn_size(insn) == sizeof kSyscall &&
         memcmp(qemu_plugin_insn_data(insn), kSyscall, sizeof kSyscall) == 0) {
-      qemu_plugin_register_vcpu_insn_exec_inline(insn, QEMU_PLUGIN_INLINE_ADD_U64,
-                                                 &counts[kCalls], 1);
+      qemu_plugin_register_vcpu_insn_exec_inline(insn, QEMU_PLUGIN_INLINE_ADD_U64, &counts[kCalls],
+                                                 1);
     }
     if (qemu_plugin_insn_size(insn) == sizeof kMarker &&
         memcmp(qemu_plugin_insn_data(insn), kMarker, sizeof kMarker) == 0) {

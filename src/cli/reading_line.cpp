@@ -21,7 +21,7 @@ constexpr char kHexDigits[] = "0123456789abcdef";
 // "00" to "99", so that a decimal takes one division for two digits.
 struct DigitPairs {
   constexpr DigitPairs() : text() {
-    for (int i = 0; i < 100; ++i) {
+    for (std::size_t i = 0; i < 100; ++i) {
       text[2 * i] = static_cast<char>('0' + i / 10);
       text[2 * i + 1] = static_cast<char>('0' + i % 10);
     }
@@ -53,12 +53,12 @@ char* PutDecimal(char* end, std::int32_t value) {
   if (value < 0) magnitude = 0u - magnitude;
   while (magnitude >= 100) {
     end -= 2;
-    std::memcpy(end, &kDigitPairs.text[2 * (magnitude % 100)], 2);
+    std::memcpy(end, &kDigitPairs.text[2 * std::size_t{magnitude % 100}], 2);
     magnitude /= 100;
   }
   if (magnitude >= 10) {
     end -= 2;
-    std::memcpy(end, &kDigitPairs.text[2 * magnitude], 2);
+    std::memcpy(end, &kDigitPairs.text[2 * std::size_t{magnitude}], 2);
   } else {
     *--end = static_cast<char>('0' + magnitude);
   }

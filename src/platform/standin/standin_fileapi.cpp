@@ -1,10 +1,9 @@
 // The calls of standin_fileapi.h: devices that the host opens, and their
 // overlapped I/O, where a write ends at once and a read ends at once when
-// the host has its report and waits for it otherwise: the system calls of
-// an exchange are the write, the wait on the device and the read. The handles lead
+// the host has its report and waits for it otherwise. The handles lead
 // straight to their objects, and a wait for a read counts its limit down
 // in the kernel, so that an exchange costs little more than the host's own
-// calls.
+// calls: on a node, the write, the wait for it and the read.
 #include <memory>
 
 #include "standin_fileapi.h"
