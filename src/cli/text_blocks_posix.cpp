@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include "interrupt_posix.h"
 #include "line_block.h"
@@ -83,6 +84,16 @@ struct Blocks {
   LineBlock block;
 };
 
+std::FILE* libraryStdout = nullptr;
+
+// Once the run's end has flushed it: nothing that the program allocated
+// outlives it.
+void CloseBlockStream() {
+  std::FILE* stream = stdout;
+  stdout = libraryStdout;
+  std::fclose(stream);
+}
+
 // Decided at the first text, before the stream has been used. A terminal
 // keeps the stream's own buffering, which shows each line at once, and so
 // does a stream whose buffering was set before the program ran (stdbuf).
@@ -92,8 +103,10 @@ Blocks StartBlocks() {
   if (isatty(STDOUT_FILENO) || __fbufsize(stdout) != 0 || __flbf(stdout)) return {};
   std::FILE* stream = OpenBlockStream();
   if (stream == nullptr) return {};
+  libraryStdout = stdout;
   stdout = stream;
-  return {true, {}};
+  std::atexit(CloseBlockStream);
+  return {true, LineBlock()};
 }
 
 Blocks& TheBlocks() {
