@@ -1,6 +1,7 @@
 // Runs of portpoll-sim writing into a file, stopped by a real signal at a
 // point of the run: the file must hold every whole line written before the
-// signal, and the run must end by that signal.
+// signal, and the run must end by that signal; and so on every kind of
+// output that a reader leaves full.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
