@@ -312,8 +312,12 @@ void SmallBlockFileSystem(const Context& context, Outcome& outcome) {
   const std::string mounted = std::string(folder) + "/mounted";
   const std::string trace = std::string(folder) + "/trace";
   mkdir(mounted.c_str(), 0700);
+  // A fixed UUID and hash seed: mkfs would wait seconds for the young
+  // guest's random numbers.
+  const std::string id = "6f7c1e2a-0000-4000-8000-000000000001";
   const rig::process::ChildResult made = rig::process::RunChild(
-      {"/usr/sbin/mkfs.ext4", "-q", "-F", "-b", "1024", "-O", "^has_journal", image, "4M"},
+      {"/usr/sbin/mkfs.ext4", "-q", "-F", "-b", "1024", "-U", id, "-E", "hash_seed=" + id, "-O",
+       "^has_journal", image, "4M"},
       InLocale("C.UTF-8"));
   const rig::process::ChildResult mount = rig::process::RunChild(
       {"/usr/bin/mount", "-o", "loop", image, mounted}, InLocale("C.UTF-8"));
