@@ -133,9 +133,12 @@ long LinesUpTo(const std::string& out, bool partLineAllowed) {
   if (out.compare(0, count.size(), count) != 0) return -1;
   long lines = 1;
   for (std::size_t at = count.size(); at < out.size(); ++lines) {
-    const std::string line = Reading(static_cast<int>((lines - 1) / 2), static_cast<int>((lines - 1) % 2));
+    const int reading = static_cast<int>(lines - 1);
+    const std::string line = Reading(reading / 2, reading % 2);
     const std::size_t left = out.size() - at;
-    if (left < line.size()) return partLineAllowed && line.compare(0, left, out, at) == 0 ? lines : -1;
+    if (left < line.size()) {
+      return partLineAllowed && line.compare(0, left, out, at) == 0 ? lines : -1;
+    }
     if (out.compare(at, line.size(), line) != 0) return -1;
     at += line.size();
   }

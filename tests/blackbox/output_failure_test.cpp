@@ -94,9 +94,9 @@ TEST(OutputFailure, ANonBlockingPipeLosesNothing) {
   EXPECT_FALSE(outcome.timedOut);
   EXPECT_EQ(outcome.exitCode, 0);
   EXPECT_EQ(outcome.err, "");
+  const auto differs = std::mismatch(out.begin(), out.end(), expected.begin(), expected.end());
   EXPECT_TRUE(out == expected) << "got " << out.size() << " of " << expected.size()
-                               << " bytes, the same up to byte "
-                               << std::mismatch(out.begin(), out.end(), expected.begin(), expected.end()).first - out.begin();
+                               << " bytes, the same up to byte " << differs.first - out.begin();
 }
 
 }  // namespace

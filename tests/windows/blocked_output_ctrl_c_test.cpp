@@ -2,13 +2,14 @@
 // reading lines through the program's own output path and interrupt
 // handling: into a pipe that nobody reads, where the write waits, into one
 // whose reader took the start of a block once it was full, of buffers
-// smaller and larger than a block, and into one that is read. The event comes as Windows brings it, on another thread
-// that runs kernel32's CtrlRoutine; Wine's console holds its events back
-// while a write waits, so here the test calls that routine itself. Every
-// run must end with the exit code of a Ctrl-C within its limit, and the
-// pipe must hold the run's lines from the first, whole ones only: the
-// output goes out in blocks of whole lines, and a write that the end cuts
-// short leaves nothing. Prints how long each run took to end and what the
+// smaller and larger than a block, and into one that is read. The event
+// comes as Windows brings it, on another thread that runs kernel32's
+// CtrlRoutine; Wine's console holds its events back while a write waits,
+// so here the test calls that routine itself. Every run must end with the
+// exit code of a Ctrl-C within its limit, and the pipe must hold the run's
+// lines from the first, whole ones only: the output goes out in blocks of
+// whole lines no larger than the pipe's buffer, which a pipe takes whole,
+// and a write that the end cuts short leaves nothing. Prints how long each run took to end and what the
 // pipe held.
 // usage: blocked_output_ctrl_c_test
 #include <windows.h>
@@ -191,9 +192,10 @@ bool Run(const Case& c, DWORD limitMs) {
               out.size(), lines, tail);
   const bool passed =
       ready && ended && code == static_cast<DWORD>(STATUS_CONTROL_C_EXIT) && fromTheFirst && whole;
-  if (!ready) std::printf("%s: the pipe was not %s in time\n", c.what.c_str(), c.read ? "read" : "full");
-  if (!fromTheFirst) std::printf("%s: the bytes are not the run's lines from the first\n", c.what.c_str());
-  if (!whole) std::printf("%s: the pipe does not hold whole lines only\n", c.what.c_str());
+  const char* what = c.what.c_str();
+  if (!ready) std::printf("%s: the pipe was not %s in time\n", what, c.read ? "read" : "full");
+  if (!fromTheFirst) std::printf("%s: the bytes are not the run's lines from the first\n", what);
+  if (!whole) std::printf("%s: the pipe does not hold whole lines only\n", what);
   return passed;
 }
 
@@ -216,8 +218,8 @@ int wmain(int argc, wchar_t** argv) {
   };
   // Buffers below a block, at it and above it.
   for (DWORD bytes : {512, 1000, 3000, 4095, 4096, 8192}) {
-    cases.push_back({"Ctrl-C, " + std::to_string(kTakenBeforeEvent) + " bytes taken of a full pipe of " +
-                         std::to_string(bytes) + " bytes",
+    cases.push_back({"Ctrl-C, " + std::to_string(kTakenBeforeEvent) +
+                         " bytes taken of a full pipe of " + std::to_string(bytes) + " bytes",
                      CTRL_C_EVENT, false, bytes, true});
   }
   const DWORD limitMs = static_cast<DWORD>(kLimitSeconds * TimeScale() * 1000);

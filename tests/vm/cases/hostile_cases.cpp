@@ -357,7 +357,8 @@ void SmallBlockFileSystem(const Context& context, Outcome& outcome) {
   std::printf("  seen: the writes into a file of 1024-byte blocks: %s bytes\n", seen.c_str());
   outcome.Expect(ending.exitCode == 0 && out == WholeRun(config, kCycles) && at == out.size(),
                  "a file system of 1024-byte blocks: expected exit 0 and every line, got " +
-                     ending.Describe() + " and " + std::to_string(out.size()) + " bytes in the file");
+                     ending.Describe() + " and " + std::to_string(out.size()) +
+                     " bytes in the file");
   outcome.Expect(whole, "a file system of 1024-byte blocks: a write does not end a line or "
                         "holds more than 4096 bytes: " + seen);
   umount(mounted.c_str());
