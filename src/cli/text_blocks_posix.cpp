@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "interrupt_posix.h"
 #include "line_block.h"
@@ -62,17 +63,15 @@ ssize_t WriteBlock(void* cookie, const char* bytes, std::size_t length) {
   return static_cast<ssize_t>(length);
 }
 
-// Standard output in blocks of whole lines: a stream of the program's own,
-// with a buffer of the program's own, as the C library's would take the
-// size of its file system's blocks and write whenever that is full.
-std::FILE* OpenBlockStream() {
+// Standard output as a stream of the program's own, which the C library
+// lets a program set, with the buffering given.
+std::FILE* OpenStream(int mode, char* buffer, std::size_t size) {
   static Output output = OpenOutput();
-  static char buffer[kBlockBufferSize];
   cookie_io_functions_t functions{};
   functions.write = WriteBlock;
   std::FILE* stream = fopencookie(&output, "w", functions);
   if (stream == nullptr) return nullptr;
-  if (std::setvbuf(stream, buffer, _IOFBF, sizeof buffer) != 0) {
+  if (std::setvbuf(stream, buffer, mode, size) != 0) {
     std::fclose(stream);
     return nullptr;
   }
@@ -88,25 +87,43 @@ std::FILE* libraryStdout = nullptr;
 
 // Once the run's end has flushed it: nothing that the program allocated
 // outlives it.
-void CloseBlockStream() {
+void CloseStream() {
   std::FILE* stream = stdout;
   stdout = libraryStdout;
   std::fclose(stream);
 }
 
+// The buffering that stdbuf set before the program ran, on the program's
+// stream: a line at a time, none, or a buffer of the size it gave.
+std::FILE* OpenStdbufStream() {
+  if (__flbf(stdout)) {
+    static char line[kBlockBufferSize];
+    return OpenStream(_IOLBF, line, sizeof line);
+  }
+  const std::size_t size = __fbufsize(stdout);
+  if (size <= 1) return OpenStream(_IONBF, nullptr, 0);
+  static const std::unique_ptr<char[]> buffer(new char[size]);
+  return OpenStream(_IOFBF, buffer.get(), size);
+}
+
 // Decided at the first text, before the stream has been used. A terminal
-// keeps the stream's own buffering, which shows each line at once, and so
-// does a stream whose buffering was set before the program ran (stdbuf).
-// Elsewhere the blocks' stream takes the place of standard output, which
-// the C library lets a program set.
+// keeps the C library's stream, which shows each line at once and which
+// an interrupt keeps from waiting (interrupt_posix.cpp). Elsewhere the
+// program's stream takes its place: in blocks of whole lines, with a
+// buffer of the program's own, as the library's would take the size of
+// its file system's blocks and write whenever that is full; or with the
+// buffering that stdbuf set.
 Blocks StartBlocks() {
-  if (isatty(STDOUT_FILENO) || __fbufsize(stdout) != 0 || __flbf(stdout)) return {};
-  std::FILE* stream = OpenBlockStream();
+  if (isatty(STDOUT_FILENO)) return {};
+  static char block[kBlockBufferSize];
+  const bool stdbufSet = __fbufsize(stdout) != 0 || __flbf(stdout);
+  std::FILE* stream =
+      stdbufSet ? OpenStdbufStream() : OpenStream(_IOFBF, block, sizeof block);
   if (stream == nullptr) return {};
   libraryStdout = stdout;
   stdout = stream;
-  std::atexit(CloseBlockStream);
-  return {true, LineBlock()};
+  std::atexit(CloseStream);
+  return {!stdbufSet, LineBlock()};
 }
 
 Blocks& TheBlocks() {

@@ -30,6 +30,7 @@ namespace {
 using support::Count;
 using support::ReadAll;
 using support::RunSimInto;
+using support::RunSimWrapped;
 using support::WaitUntilAsleep;
 using support::WaitUntilWritingOutput;
 
@@ -259,8 +260,10 @@ class File : public Output {
 // takes nothing: the signal ends the run at once, and the output holds the
 // start of the run's text, whole lines only (a terminal may hold the start
 // of the line it was writing). A file takes all it is given: the signal
-// comes after 300 ms there, and the held lines go into it.
+// comes after 300 ms there, and the held lines go into it. Under stdbuf
+// -oL, as the guides give it, the lines go one by one, and the same holds.
 TEST(Interrupt, EndsARunAtOnceWhateverItsOutputHolds) {
+  const std::vector<std::string> lineByLine = {"/usr/bin/stdbuf", "-oL"};
   const struct {
     const char* name;
     std::function<std::unique_ptr<Output>()> make;
@@ -268,14 +271,22 @@ TEST(Interrupt, EndsARunAtOnceWhateverItsOutputHolds) {
     long leastLines;      // that it holds, the count line among them
     std::size_t atMost;   // bytes it holds; 0: any number
     bool partLineAllowed;
+    std::vector<std::string> wrapper;
   } kinds[] = {
-      {"a pipe of one block", [] { return std::make_unique<Pipe>(); }, true, 2, kBlockSize, false},
-      {"a FIFO of one block", [] { return std::make_unique<Fifo>(); }, true, 2, kBlockSize, false},
-      {"a socket", [] { return std::make_unique<Socket>(); }, true, 2, 0, false},
-      {"a terminal", [] { return std::make_unique<Terminal>(false); }, true, 2, 0, true},
+      {"a pipe of one block", [] { return std::make_unique<Pipe>(); }, true, 2, kBlockSize, false,
+       {}},
+      {"a FIFO of one block", [] { return std::make_unique<Fifo>(); }, true, 2, kBlockSize, false,
+       {}},
+      {"a socket", [] { return std::make_unique<Socket>(); }, true, 2, 0, false, {}},
+      {"a terminal", [] { return std::make_unique<Terminal>(false); }, true, 2, 0, true, {}},
       // Not even the count line gets through.
-      {"a stopped terminal", [] { return std::make_unique<Terminal>(true); }, true, 0, 0, false},
-      {"a file", [] { return std::make_unique<File>(); }, false, 2, 0, false},
+      {"a stopped terminal", [] { return std::make_unique<Terminal>(true); }, true, 0, 0, false,
+       {}},
+      {"a file", [] { return std::make_unique<File>(); }, false, 2, 0, false, {}},
+      {"a pipe of one block, stdbuf -oL", [] { return std::make_unique<Pipe>(); }, true, 2,
+       kBlockSize, false, lineByLine},
+      {"a socket, stdbuf -oL", [] { return std::make_unique<Socket>(); }, true, 2, 0, false,
+       lineByLine},
   };
   for (int signal : {SIGINT, SIGTERM}) {
     for (const auto& kind : kinds) {
@@ -283,8 +294,8 @@ TEST(Interrupt, EndsARunAtOnceWhateverItsOutputHolds) {
       const std::unique_ptr<Output> output = kind.make();
       ASSERT_GE(output->Writer(), 0);
       bool waited = true;
-      const rig::process::ChildResult outcome =
-          RunSimInto(output->Writer(), kTwo, {"/s0", "/s1", "/c100000000"}, [&](pid_t pid) {
+      const rig::process::ChildResult outcome = RunSimWrapped(
+          kind.wrapper, output->Writer(), kTwo, {"/s0", "/s1", "/c100000000"}, [&](pid_t pid) {
             if (kind.waits) {
               waited = WaitUntilWritingOutput(pid, std::chrono::seconds(20));
             } else {

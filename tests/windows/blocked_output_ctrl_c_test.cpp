@@ -9,8 +9,8 @@
 // exit code of a Ctrl-C within its limit, and the pipe must hold the run's
 // lines from the first, whole ones only: the output goes out in blocks of
 // whole lines no larger than the pipe's buffer, which a pipe takes whole,
-// and a write that the end cuts short leaves nothing. Prints how long each run took to end and what the
-// pipe held.
+// and a write that the end cuts short leaves nothing. Prints how long each
+// run took to end and what the pipe held.
 // usage: blocked_output_ctrl_c_test
 #include <windows.h>
 
