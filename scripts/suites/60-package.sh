@@ -47,12 +47,26 @@ for heading in SYNOPSIS OPTIONS OUTPUT 'EXIT STATUS' FILES NOTES EXAMPLES; do
   grep -q "^$heading" <<<"$page" || fail "man -l shows no $heading"
 done
 grep -qF "$(tests/support/run-text NotFound)" <<<"$page" || fail "man -l does not show the not-found text"
+# No word broken at a line end, at the widths a terminal has: a line that
+# ends in a letter and a hyphen, the next one going on with the word.
+for source in docs/portpoll.1 docs/portpoll.ja.1; do
+  for width in 60 70 80; do
+    broken=$(LANG=ja_JP.UTF-8 MANWIDTH=$width timeout 60 man -l "$source" 2>/dev/null |
+      perl -CSD -ne 'chomp; print "$previous / $_\n" if $previous ne "" && /^\s*\p{L}/;
+                     $previous = /\p{L}[-\x{2010}]$/ ? $_ : ""')
+    [ -z "$broken" ] || fail "$source at $width columns breaks words at line ends:
+$broken"
+  done
+done
 
 echo "--- Japanese text in the Markdown guides"
 git ls-files -z '*.md' | xargs -0 scripts/check-japanese-line-breaks ||
   fail "a Markdown file breaks a line inside a Japanese sentence"
 
 echo "--- cmake --install, default prefix"
+# Installing builds what it installs, as after scripts/demo, which builds
+# portpoll-sim only.
+rm -f "$build/src/portpoll" "$build"/portpoll.1.gz "$build"/ja/portpoll.1.gz
 DESTDIR="$PWD/$work/destdir" timeout 60 cmake --install "$build" >/dev/null
 installed=$(cd "$work/destdir" && find . ! -type d | LC_ALL=C sort)
 expected="./usr/local/bin/portpoll
