@@ -109,8 +109,15 @@ $contents"
 unpacked=$work/unpacked
 timeout 60 dpkg-deb -x "$deb" "$unpacked"
 doc=$unpacked/usr/share/doc/portpoll
-cmp "$doc/README.md" README.md
-cmp "$doc/README.ja.md" README.ja.md
+# The READMEs as a release ships them: its own text in place of the
+# repository's, with the home page and the contact.
+for readme in README.md README.ja.md; do
+  cmp "$doc/$readme" "$build/release-docs/$readme"
+  grep -q -e '<!-- repository' -e '<!-- release' -e '@PORTPOLL_' "$doc/$readme" &&
+    fail "$readme in the package keeps the repository's text or a placeholder"
+  grep -qF "$homepage" "$doc/$readme" && grep -qF "$contact" "$doc/$readme" ||
+    fail "$readme in the package does not name the home page and the contact"
+done
 cmp "$doc/CHANGELOG.md" CHANGELOG.md
 contact=$(sed -n 's/^PORTPOLL_CONTACT:STRING=//p' "$build/CMakeCache.txt")
 homepage=$(sed -n 's/^PORTPOLL_HOMEPAGE:STRING=//p' "$build/CMakeCache.txt")
@@ -174,6 +181,11 @@ released=$release/$(basename "$deb")
   fail "the release's package names: $(dpkg-deb -f "$released" Maintainer Homepage)"
 dpkg-deb --fsys-tarfile "$released" | tar -xOf - ./usr/share/doc/portpoll/copyright |
   grep -Fqx "Upstream-Contact: $release_contact" || fail "the release's copyright file names another contact"
+for readme in README.md README.ja.md; do
+  dpkg-deb --fsys-tarfile "$released" | tar -xOf - "./usr/share/doc/portpoll/$readme" >"$work/released.$readme"
+  grep -qF "$release_homepage" "$work/released.$readme" && grep -qF "$release_contact" "$work/released.$readme" ||
+    fail "the release's $readme does not name its home page and contact"
+done
 # A user's check of that release, with the contact and home page read from
 # the published package as docs/building.md gives it.
 published=$PWD/$work/published
