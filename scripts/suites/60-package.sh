@@ -109,6 +109,9 @@ $contents"
 unpacked=$work/unpacked
 timeout 60 dpkg-deb -x "$deb" "$unpacked"
 doc=$unpacked/usr/share/doc/portpoll
+cmp "$doc/CHANGELOG.md" CHANGELOG.md
+contact=$(sed -n 's/^PORTPOLL_CONTACT:STRING=//p' "$build/CMakeCache.txt")
+homepage=$(sed -n 's/^PORTPOLL_HOMEPAGE:STRING=//p' "$build/CMakeCache.txt")
 # The READMEs as a release ships them: its own text in place of the
 # repository's, with the home page and the contact.
 for readme in README.md README.ja.md; do
@@ -118,9 +121,6 @@ for readme in README.md README.ja.md; do
   grep -qF "$homepage" "$doc/$readme" && grep -qF "$contact" "$doc/$readme" ||
     fail "$readme in the package does not name the home page and the contact"
 done
-cmp "$doc/CHANGELOG.md" CHANGELOG.md
-contact=$(sed -n 's/^PORTPOLL_CONTACT:STRING=//p' "$build/CMakeCache.txt")
-homepage=$(sed -n 's/^PORTPOLL_HOMEPAGE:STRING=//p' "$build/CMakeCache.txt")
 cmp "$doc/copyright" <(sed "s|@PORTPOLL_CONTACT@|$contact|" packaging/linux/debian/copyright.in)
 cmp <(gzip -dc "$doc/changelog.gz") CHANGELOG.md
 cmp <(gzip -dc "$doc/changelog.Debian.gz") packaging/linux/debian/changelog
