@@ -200,14 +200,11 @@ scripts/rebuild-release "$rebuild" release-linux \
   fail "the package packed again with its own contact and home page differs"
 
 echo "--- lintian"
-# Every tag down to the informational and pedantic ones, but one: the first
-# Debian upload of a package closes its request bug; this package is not
-# uploaded to Debian, so there is none to close.
+# Every tag down to the informational and pedantic ones.
 lintian_output=$(timeout 300 lintian -I -E --pedantic "$deb" 2>&1 |
   grep -v 'running with root privileges') || true
 echo "$lintian_output"
-[ "$lintian_output" = "W: portpoll: initial-upload-closes-no-bugs [usr/share/doc/portpoll/changelog.Debian.gz:1]" ] ||
-  fail "lintian reports more than initial-upload-closes-no-bugs"
+[ -z "$lintian_output" ] || fail "lintian reports tags"
 
 echo "--- install and removal in a throwaway root"
 # A minimal Debian root, made once per build tree and unpacked afresh for
