@@ -75,6 +75,22 @@ struct BatchRun {
   int exitCode;         // -1 where the guide gives the example no code of its own
 };
 
+// What a run's file holds: the program's output, or the reading lines that
+// the recipe keeps (a time-stamped run is cycle 0 of its own, and its stamps
+// are taken off).
+std::string ExpectedFile(const Context& context, const rig::emulator::DeviceConfig& config,
+                         const BatchRun& run, std::uint32_t before) {
+  if (std::string(run.file) == "run.txt")
+    return Expected(context.target, Texts({CountText(1)}) + Readings(config, before, run.cycles),
+                    run.locale);
+  if (std::string(run.example) != "cmd-timestamps")
+    return WithCrLf(Joined(Readings(config, before, run.cycles)));
+  std::vector<std::string> lines;
+  for (int n = 0; n < run.cycles; ++n)
+    lines.push_back(Reading(config, 0, before + static_cast<std::uint32_t>(n)));
+  return WithCrLf(Joined(lines));
+}
+
 // The unit is unplugged instead of its answer in the last run's cycle 50.
 // Under en_US.UTF-8 the count text is cut and the first reading follows
 // it; under ja_JP.UTF-8 the recipes show the count line again, in Wine's
@@ -104,33 +120,21 @@ void GuideBatchExamples(const Context& context, Outcome& outcome) {
     if (stamped) {
       const std::size_t loop = script.find("(1,1,100)");
       outcome.Expect(loop != std::string::npos, what + ": no loop of 100 runs to shorten");
-      if (loop != std::string::npos) script.replace(loop, 9, "(1,1," + std::to_string(kStampedRuns) + ")");
+      if (loop != std::string::npos)
+        script.replace(loop, 9, "(1,1," + std::to_string(kStampedRuns) + ")");
     }
     std::string folder;
     const rig::process::ChildResult result = session.RunBatch(script, run.locale, folder);
     const bool printedOk =
         run.printed ? result.out == run.printed
                     : result.out.size() > 2 && result.out.find("\r\n") == result.out.size() - 2;
-    outcome.Expect((run.exitCode < 0 || result.exitCode == run.exitCode) && printedOk &&
-                       result.err.empty(),
-                   what + " in cmd: expected exit " + std::to_string(run.exitCode) + ", printed " +
-                       (run.printed ? run.printed : "one line") + "; got " + result.Describe());
+    outcome.Expect(
+        (run.exitCode < 0 || result.exitCode == run.exitCode) && printedOk && result.err.empty(),
+        what + " in cmd: expected exit " + std::to_string(run.exitCode) + ", printed " +
+            (run.printed ? run.printed : "one line") + "; got " + result.Describe());
     const std::string written = FileText(folder + "/" + run.file);
-    std::string expected;
-    if (std::string(run.file) == "run.txt") {
-      expected = Expected(context.target, Texts({CountText(1)}) + Readings(config, before, run.cycles),
-                          run.locale);
-    } else if (stamped) {
-      // Each run is cycle 0 of its own.
-      std::vector<std::string> lines;
-      for (int n = 0; n < run.cycles; ++n)
-        lines.push_back(Reading(config, 0, before + static_cast<std::uint32_t>(n)));
-      expected = WithCrLf(Joined(lines));
-    } else {
-      expected = WithCrLf(Joined(Readings(config, before, run.cycles)));
-    }
     const std::string kept = stamped ? Unstamped(written) : written;
-    outcome.Expect(kept == expected,
+    outcome.Expect(kept == ExpectedFile(context, config, run, before),
                    what + ": " + run.file + " holds " + written);
     before += static_cast<std::uint32_t>(run.cycles);
   }
