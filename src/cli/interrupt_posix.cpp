@@ -82,7 +82,9 @@ bool AwaitWritable(int fd) {
 }
 
 void EndInterrupted() {
-  std::fflush(stdout);
+  // The run ends by the signal however the flush went: no exit code is
+  // left to tell of a failure.
+  (void)std::fflush(stdout);
   const int signal = caught.load();
   struct sigaction fallback {};
   fallback.sa_handler = SIG_DFL;
@@ -92,7 +94,8 @@ void EndInterrupted() {
   sigemptyset(&only);
   sigaddset(&only, signal);
   sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  raise(signal);
+  // Should the signal not end it, the exit code says it as a shell would.
+  (void)raise(signal);
   _exit(128 + signal);
 }
 
