@@ -72,7 +72,7 @@ std::FILE* OpenStream(int mode, char* buffer, std::size_t size) {
   std::FILE* stream = fopencookie(&output, "w", functions);
   if (stream == nullptr) return nullptr;
   if (std::setvbuf(stream, buffer, mode, size) != 0) {
-    std::fclose(stream);
+    (void)std::fclose(stream);
     return nullptr;
   }
   return stream;
@@ -90,7 +90,7 @@ std::FILE* libraryStdout = nullptr;
 void CloseStream() {
   std::FILE* stream = stdout;
   stdout = libraryStdout;
-  std::fclose(stream);
+  (void)std::fclose(stream);
 }
 
 // The buffering that stdbuf set before the program ran, on the program's
@@ -117,12 +117,11 @@ Blocks StartBlocks() {
   if (isatty(STDOUT_FILENO)) return {};
   static char block[kBlockBufferSize];
   const bool stdbufSet = __fbufsize(stdout) != 0 || __flbf(stdout);
-  std::FILE* stream =
-      stdbufSet ? OpenStdbufStream() : OpenStream(_IOFBF, block, sizeof block);
+  std::FILE* stream = stdbufSet ? OpenStdbufStream() : OpenStream(_IOFBF, block, sizeof block);
   if (stream == nullptr) return {};
   libraryStdout = stdout;
   stdout = stream;
-  std::atexit(CloseStream);
+  (void)std::atexit(CloseStream);
   return {!stdbufSet, LineBlock()};
 }
 

@@ -14,7 +14,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,7 +48,8 @@ std::string Reading(int cycle, int slot) {
 // The count line and the first n reading lines of /s0 /s1.
 std::string Lines(std::size_t n) {
   std::string text = Count(2);
-  for (std::size_t i = 0; i < n; ++i) text += Reading(static_cast<int>(i / 2), static_cast<int>(i % 2));
+  for (std::size_t i = 0; i < n; ++i)
+    text += Reading(static_cast<int>(i / 2), static_cast<int>(i % 2));
   return text;
 }
 
@@ -80,8 +80,11 @@ struct Point {
 TEST(Interrupt, KeepsEveryWholeLineAndEndsByTheSignal) {
   const Point points[] = {
       // Slot 1 stops answering in cycle 2: the signal comes in its read.
-      {"in a read", "unit ports=01,00; unit ports=00,a0 fault=silent@3",
-       {"/s0", "/s1", "/c5"}, When::kAsleep, 5},
+      {"in a read",
+       "unit ports=01,00; unit ports=00,a0 fault=silent@3",
+       {"/s0", "/s1", "/c5"},
+       When::kAsleep,
+       5},
       // Far longer than the run's time limit.
       {"in a pause of ten minutes", kTwo, {"/s0", "/s1", "/c3", "/t600000"}, When::kAsleep, 2},
       {"under load", kTwo, {"/s0", "/s1", "/c100000000"}, When::kAfter300Ms, -1},
@@ -256,6 +259,26 @@ class File : public Output {
   std::FILE* file_ = nullptr;
 };
 
+enum class Kind { kPipe, kFifo, kSocket, kTerminal, kStoppedTerminal, kFile };
+
+std::unique_ptr<Output> Make(Kind kind) {
+  switch (kind) {
+    case Kind::kPipe:
+      return std::make_unique<Pipe>();
+    case Kind::kFifo:
+      return std::make_unique<Fifo>();
+    case Kind::kSocket:
+      return std::make_unique<Socket>();
+    case Kind::kTerminal:
+      return std::make_unique<Terminal>(false);
+    case Kind::kStoppedTerminal:
+      return std::make_unique<Terminal>(true);
+    case Kind::kFile:
+      return std::make_unique<File>();
+  }
+  return nullptr;
+}
+
 // Each kind of standard output with a run that fills it and a reader that
 // takes nothing: the signal ends the run at once, and the output holds the
 // start of the run's text, whole lines only (a terminal may hold the start
@@ -266,32 +289,27 @@ TEST(Interrupt, EndsARunAtOnceWhateverItsOutputHolds) {
   const std::vector<std::string> lineByLine = {"/usr/bin/stdbuf", "-oL"};
   const struct {
     const char* name;
-    std::function<std::unique_ptr<Output>()> make;
-    bool waits;           // on the output, when the signal comes
-    long leastLines;      // that it holds, the count line among them
-    std::size_t atMost;   // bytes it holds; 0: any number
+    Kind kind;
+    bool waits;          // on the output, when the signal comes
+    long leastLines;     // that it holds, the count line among them
+    std::size_t atMost;  // bytes it holds; 0: any number
     bool partLineAllowed;
     std::vector<std::string> wrapper;
   } kinds[] = {
-      {"a pipe of one block", [] { return std::make_unique<Pipe>(); }, true, 2, kBlockSize, false,
-       {}},
-      {"a FIFO of one block", [] { return std::make_unique<Fifo>(); }, true, 2, kBlockSize, false,
-       {}},
-      {"a socket", [] { return std::make_unique<Socket>(); }, true, 2, 0, false, {}},
-      {"a terminal", [] { return std::make_unique<Terminal>(false); }, true, 2, 0, true, {}},
+      {"a pipe of one block", Kind::kPipe, true, 2, kBlockSize, false, {}},
+      {"a FIFO of one block", Kind::kFifo, true, 2, kBlockSize, false, {}},
+      {"a socket", Kind::kSocket, true, 2, 0, false, {}},
+      {"a terminal", Kind::kTerminal, true, 2, 0, true, {}},
       // Not even the count line gets through.
-      {"a stopped terminal", [] { return std::make_unique<Terminal>(true); }, true, 0, 0, false,
-       {}},
-      {"a file", [] { return std::make_unique<File>(); }, false, 2, 0, false, {}},
-      {"a pipe of one block, stdbuf -oL", [] { return std::make_unique<Pipe>(); }, true, 2,
-       kBlockSize, false, lineByLine},
-      {"a socket, stdbuf -oL", [] { return std::make_unique<Socket>(); }, true, 2, 0, false,
-       lineByLine},
+      {"a stopped terminal", Kind::kStoppedTerminal, true, 0, 0, false, {}},
+      {"a file", Kind::kFile, false, 2, 0, false, {}},
+      {"a pipe of one block, stdbuf -oL", Kind::kPipe, true, 2, kBlockSize, false, lineByLine},
+      {"a socket, stdbuf -oL", Kind::kSocket, true, 2, 0, false, lineByLine},
   };
   for (int signal : {SIGINT, SIGTERM}) {
     for (const auto& kind : kinds) {
       SCOPED_TRACE(testing::Message() << kind.name << ", " << strsignal(signal));
-      const std::unique_ptr<Output> output = kind.make();
+      const std::unique_ptr<Output> output = Make(kind.kind);
       ASSERT_GE(output->Writer(), 0);
       bool waited = true;
       const rig::process::ChildResult outcome = RunSimWrapped(
@@ -325,7 +343,8 @@ TEST(Interrupt, AClosedPipeEndsTheRunBySigpipe) {
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
   close(ends[0]);
-  const rig::process::ChildResult outcome = RunSimInto(ends[1], kTwo, {"/s0", "/s1", "/c100000000"});
+  const rig::process::ChildResult outcome =
+      RunSimInto(ends[1], kTwo, {"/s0", "/s1", "/c100000000"});
   close(ends[1]);
   EXPECT_FALSE(outcome.timedOut);
   EXPECT_EQ(outcome.termSignal, SIGPIPE);

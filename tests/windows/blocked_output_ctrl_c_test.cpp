@@ -186,10 +186,11 @@ bool Run(const Case& c, DWORD limitMs) {
   const std::size_t tail = out.size() - (out.rfind('\n') + 1);
   const bool fromTheFirst = Lines(lines + 1).compare(0, out.size(), out) == 0;
   const bool whole = tail == 0 && !out.empty();
-  std::printf("%s: %s %llu ms after the event, code 0x%08lx; the pipe held %zu bytes: %zu "
-              "lines, then %zu bytes of the next\n",
-              c.what.c_str(), ended ? "ended" : "still running, ended by the test", tookMs, code,
-              out.size(), lines, tail);
+  std::printf(
+      "%s: %s %llu ms after the event, code 0x%08lx; the pipe held %zu bytes: %zu "
+      "lines, then %zu bytes of the next\n",
+      c.what.c_str(), ended ? "ended" : "still running, ended by the test", tookMs, code,
+      out.size(), lines, tail);
   const bool passed =
       ready && ended && code == static_cast<DWORD>(STATUS_CONTROL_C_EXIT) && fromTheFirst && whole;
   const char* what = c.what.c_str();
