@@ -11,9 +11,10 @@ namespace rig::process {
 InSyscall SyscallOf(pid_t pid) {
   std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
   InSyscall in;
-  std::string argument;
-  if (!(file >> in.number >> argument)) return {};
-  in.firstArgument = std::strtol(argument.c_str(), nullptr, 16);
+  std::string first, second, third;
+  if (!(file >> in.number >> first)) return {};
+  in.firstArgument = std::strtol(first.c_str(), nullptr, 16);
+  if (file >> second >> third) in.thirdArgument = std::strtol(third.c_str(), nullptr, 16);
   return in;
 }
 
@@ -22,6 +23,11 @@ bool IsPoll(long number) {
   if (number == SYS_poll) return true;
 #endif
   return number == SYS_ppoll;
+}
+
+bool WaitsOnOutput(const InSyscall& in) {
+  return (in.number == SYS_write && in.firstArgument == 1) ||
+         (in.number == SYS_ppoll && in.thirdArgument == 0);
 }
 
 }  // namespace rig::process

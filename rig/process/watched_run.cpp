@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "in_syscall.h"
 
 namespace rig::process {
 namespace {
@@ -64,14 +63,19 @@ double WatchedRun::Elapsed() const {
 
 bool WatchedRun::WaitUntilIn(const std::vector<long>& syscalls, long firstArgument,
                              const std::function<bool()>& holds) {
+  return WaitUntilSeen([&](const InSyscall& in) {
+    const bool named = std::find(syscalls.begin(), syscalls.end(), in.number) != syscalls.end();
+    return named && (firstArgument < 0 || in.firstArgument == firstArgument) && holds();
+  });
+}
+
+bool WatchedRun::WaitUntilOnOutput() { return WaitUntilSeen(WaitsOnOutput); }
+
+bool WatchedRun::WaitUntilSeen(const std::function<bool(const InSyscall&)>& seen) {
   if (!child_ || !child_->Started()) return false;
   while (!child_->PastLimit()) {
     if (output_ == WatchedOutput::kPipe) Drain(out_, false);
-    const InSyscall in = SyscallOf(child_->Pid());
-    const bool named = std::find(syscalls.begin(), syscalls.end(), in.number) != syscalls.end();
-    if (named && (firstArgument < 0 || in.firstArgument == firstArgument) && holds()) {
-      return true;
-    }
+    if (seen(SyscallOf(child_->Pid()))) return true;
     if (child_->HasEnded()) return false;
     usleep(1000);
   }

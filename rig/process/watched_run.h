@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "child.h"
+#include "in_syscall.h"
 
 namespace rig::process {
 
@@ -37,6 +38,8 @@ class WatchedRun {
   // limit passed first.
   bool WaitUntilIn(const std::vector<long>& syscalls, long firstArgument,
                    const std::function<bool()>& holds = [] { return true; });
+  // The same for a wait on its standard output (WaitsOnOutput).
+  bool WaitUntilOnOutput();
   void Signal(int signal);
   // Seconds since the start.
   double Elapsed() const;
@@ -48,6 +51,7 @@ class WatchedRun {
   ChildResult ReleaseAndFinish();
 
  private:
+  bool WaitUntilSeen(const std::function<bool(const InSyscall&)>& seen);
   ChildResult Wait(bool released);
   void Release();
   void Drain(std::string& out, bool untilEnd);

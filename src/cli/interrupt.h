@@ -1,7 +1,8 @@
 // Interrupts of a run: Ctrl-C, Ctrl-Break and a closed console on Windows;
 // SIGINT, SIGTERM and SIGHUP elsewhere. Caught, an interrupt is only
-// recorded, and cuts short the wait the run may be in (a read, a pause);
-// the run ends at its next safe point, between two texts. On Windows, a
+// recorded, and cuts short the wait the run may be in (a read, a pause,
+// room in a full pipe or socket on POSIX); the run ends at its next safe
+// point, between two texts. On Windows, a
 // run that does not reach it within half a second, as when its write
 // waits for a reader, is ended then, its buffered text lost.
 #pragma once

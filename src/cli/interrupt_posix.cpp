@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <cstdio>
 
 #include "interrupt.h"
+#include "interrupt_posix.h"
 #include "platform_calls.h"
 
 namespace portpoll {
@@ -62,6 +64,22 @@ void CatchInterrupts() {
 }
 
 bool Interrupted() { return caught.load() != 0; }
+
+// The interrupts are held back from the look at the flag to the wait, which
+// lets them in: one that comes in between cannot be missed.
+bool AwaitWritable(int fd) {
+  sigset_t interrupts;
+  sigemptyset(&interrupts);
+  for (int signal : kInterrupts) sigaddset(&interrupts, signal);
+  sigset_t previous;
+  sigprocmask(SIG_BLOCK, &interrupts, &previous);
+  if (!Interrupted()) {
+    pollfd watched{fd, POLLOUT, 0};
+    ppoll(&watched, 1, nullptr, &previous);
+  }
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  return !Interrupted();
+}
 
 void EndInterrupted() {
   // The run ends by the signal however the flush went: no exit code is

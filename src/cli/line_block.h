@@ -1,7 +1,7 @@
 // The blocks in which text goes to a file or a pipe: whole lines, at most
-// kBlockSize bytes, one write each. A pipe takes a write of up to that many
-// bytes whole or not at all, so a blocked or non-blocking pipe never holds
-// part of a line.
+// kBlockSize bytes (or a smaller limit of the output's), one write each. A
+// pipe takes a write of up to that many bytes whole or not at all, so a
+// blocked or non-blocking pipe never holds part of a line.
 #pragma once
 
 #include <cstddef>
@@ -17,13 +17,17 @@ constexpr std::size_t kBlockBufferSize = 2 * kBlockSize;
 // What standard output's buffer holds of the block being made.
 class LineBlock {
  public:
+  LineBlock() = default;
+  // A text longer than the limit still goes alone, whole.
+  explicit LineBlock(std::size_t limit) : limit_(limit) {}
+
   // Before a text that puts `written` bytes in the buffer: sends the block
-  // first when the text would take it past kBlockSize and it ends a line.
+  // first when the text would take it past the limit and it ends a line.
   // False when the text must not go out: a write failed, and a reader is to
   // get no line beyond a gap.
   bool Admit(const char* bytes, std::size_t length, std::size_t written) {
     if (std::ferror(stdout)) return false;
-    if (held_ > 0 && held_ + written > kBlockSize && endsLine_) {
+    if (held_ > 0 && held_ + written > limit_ && endsLine_) {
       held_ = 0;
       if (std::fflush(stdout) != 0) return false;
     }
@@ -33,6 +37,7 @@ class LineBlock {
   }
 
  private:
+  std::size_t limit_ = kBlockSize;
   std::size_t held_ = 0;
   bool endsLine_ = true;
 };

@@ -1,26 +1,132 @@
+#include <fcntl.h>
 #include <stdio_ext.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 
+#include "interrupt_posix.h"
 #include "line_block.h"
 #include "text_blocks.h"
 
 namespace portpoll {
 namespace {
 
+// Where the blocks go, each written without waiting in the write itself:
+// a full pipe or socket is waited for apart, in a wait that an interrupt
+// ends, and one that its parent left non-blocking loses nothing.
+struct Output {
+  int fd = STDOUT_FILENO;
+  bool socket = false;
+};
+
+// A pipe or FIFO is opened once more, not to wait, as a new open file so
+// that others who share it keep its flags; a socket is told so at each
+// send. A file or device is written as it is, as it takes writes without
+// waiting for a reader.
+Output OpenOutput() {
+  struct stat status {};
+  if (fstat(STDOUT_FILENO, &status) != 0) return {};
+  if (S_ISSOCK(status.st_mode)) return {STDOUT_FILENO, true};
+  if (!S_ISFIFO(status.st_mode)) return {};
+  // Fails where the pipe has no reader: its writes then end the run.
+  const int reopened = open("/proc/self/fd/1", O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (reopened < 0) return {};
+  return {reopened, false};
+}
+
+ssize_t TryWrite(const Output& output, const char* bytes, std::size_t length) {
+  if (output.socket) return send(output.fd, bytes, length, MSG_DONTWAIT);
+  return write(output.fd, bytes, length);
+}
+
+// The stream's writes, one for each block. A pipe takes a write of up to
+// kBlockSize bytes whole or not at all, and so does a local socket with
+// room for one; what another output takes in part goes on after a wait.
+// An interrupt in the wait fails the stream: the process ends at once.
+ssize_t WriteBlock(void* cookie, const char* bytes, std::size_t length) {
+  const Output& output = *static_cast<const Output*>(cookie);
+  std::size_t written = 0;
+  while (written < length) {
+    const ssize_t sent = TryWrite(output, bytes + written, length - written);
+    if (sent > 0) {
+      written += static_cast<std::size_t>(sent);
+      continue;
+    }
+    if (sent == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return -1;
+    if (!AwaitWritable(output.fd)) return -1;
+  }
+  return static_cast<ssize_t>(length);
+}
+
+// Standard output as a stream of the program's own, which the C library
+// lets a program set, with the buffering given.
+std::FILE* OpenStream(int mode, char* buffer, std::size_t size) {
+  static Output output = OpenOutput();
+  cookie_io_functions_t functions{};
+  functions.write = WriteBlock;
+  std::FILE* stream = fopencookie(&output, "w", functions);
+  if (stream == nullptr) return nullptr;
+  if (std::setvbuf(stream, buffer, mode, size) != 0) {
+    (void)std::fclose(stream);
+    return nullptr;
+  }
+  return stream;
+}
+
 struct Blocks {
   bool wholeLines = false;
   LineBlock block;
 };
 
+std::FILE* libraryStdout = nullptr;
+
+// Once the run's end has flushed it: nothing that the program allocated
+// outlives it.
+void CloseStream() {
+  std::FILE* stream = stdout;
+  stdout = libraryStdout;
+  (void)std::fclose(stream);
+}
+
+// The buffering that stdbuf set before the program ran, on the program's
+// stream: a line at a time, none, or a buffer of the size it gave.
+std::FILE* OpenStdbufStream() {
+  if (__flbf(stdout)) {
+    static char line[kBlockBufferSize];
+    return OpenStream(_IOLBF, line, sizeof line);
+  }
+  const std::size_t size = __fbufsize(stdout);
+  if (size <= 1) return OpenStream(_IONBF, nullptr, 0);
+  static const std::unique_ptr<char[]> buffer(new char[size]);
+  return OpenStream(_IOFBF, buffer.get(), size);
+}
+
 // Decided at the first text, before the stream has been used. A terminal
-// keeps the stream's own buffering, which shows each line at once, and so
-// does a stream whose buffering was set before the program ran (stdbuf).
+// keeps the C library's stream, which shows each line at once and which
+// an interrupt keeps from waiting (interrupt_posix.cpp). Elsewhere the
+// program's stream takes its place: in blocks of whole lines, with a
+// buffer of the program's own, as the library's would take the size of
+// its file system's blocks and write whenever that is full; or with the
+// buffering that stdbuf set.
+Blocks StartBlocks() {
+  if (isatty(STDOUT_FILENO)) return {};
+  static char block[kBlockBufferSize];
+  const bool stdbufSet = __fbufsize(stdout) != 0 || __flbf(stdout);
+  std::FILE* stream = stdbufSet ? OpenStdbufStream() : OpenStream(_IOFBF, block, sizeof block);
+  if (stream == nullptr) return {};
+  libraryStdout = stdout;
+  stdout = stream;
+  (void)std::atexit(CloseStream);
+  return {!stdbufSet, LineBlock()};
+}
+
 Blocks& TheBlocks() {
-  static Blocks blocks{!isatty(STDOUT_FILENO) && __fbufsize(stdout) == 0 && !__flbf(stdout) &&
-                       std::setvbuf(stdout, nullptr, _IOFBF, kBlockBufferSize) == 0,
-                       {}};
+  static Blocks blocks = StartBlocks();
   return blocks;
 }
 

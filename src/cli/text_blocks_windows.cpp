@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "line_block.h"
+#include "platform_calls.h"
 #include "text_blocks.h"
 
 namespace portpoll {
@@ -23,6 +24,21 @@ struct Blocks {
   LineBlock block;
 };
 
+// A pipe takes a write whole, done at once, only while its buffer has room
+// for it; a larger one waits, the reader takes its start, and the end of
+// the process drops the rest. Blocks are no larger than the buffer, on the
+// side the bytes go out of: the server end's outbound or the client end's
+// inbound one.
+std::size_t BlockLimit(int out) {
+  DWORD flags = 0;
+  DWORD outBytes = 0;
+  DWORD inBytes = 0;
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(out));
+  if (!GetNamedPipeInfo(handle, &flags, &outBytes, &inBytes, nullptr)) return kBlockSize;
+  const DWORD buffer = (flags & PIPE_SERVER_END) != 0 ? outBytes : inBytes;
+  return buffer > 0 && buffer < kBlockSize ? buffer : kBlockSize;
+}
+
 // Decided at the first text, before the stream has been used. A console
 // keeps the C runtime's text mode, which shows each text at once. Elsewhere
 // the stream is made binary, as text mode splits its writes where it puts
@@ -32,7 +48,7 @@ Blocks StartBlocks() {
   if (_isatty(out) || std::setvbuf(stdout, nullptr, _IOFBF, kBlockBufferSize) != 0) return {};
   const int mode = _setmode(out, _O_BINARY);
   if (mode == -1) return {};
-  return {true, (mode & _O_TEXT) != 0, {}};
+  return {true, (mode & _O_TEXT) != 0, LineBlock(BlockLimit(out))};
 }
 
 Blocks& TheBlocks() {

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -18,6 +20,7 @@ namespace {
 
 using support::Count;
 using support::RunSimInto;
+using support::RunSimWrapped;
 
 // A run that would have succeeded ends with 3; a failed run keeps its code.
 TEST(OutputFailure, TurnsSuccessInto3AndKeepsFailures) {
@@ -48,32 +51,58 @@ TEST(OutputFailure, TurnsSuccessInto3AndKeepsFailures) {
   }
 }
 
-// A pipe that the parent left non-blocking, one block big and not read
-// during the run: the write that finds it full fails, and the run ends
-// with 3. The pipe holds whole lines only, from the first on, with no gap.
-TEST(OutputFailure, ANonBlockingPipeThatFillsHoldsWholeLines) {
+// A pipe that the parent left non-blocking, one block big, read only once
+// the run waits for room in it: the run waits for the reader instead of
+// failing, and ends with 0 and every line; so too line by line, under
+// stdbuf -oL as the guides give it.
+TEST(OutputFailure, ANonBlockingPipeLosesNothing) {
   constexpr int kBlockSize = 4096;
-  int ends[2];
-  ASSERT_EQ(pipe2(ends, O_NONBLOCK), 0);
-  ASSERT_EQ(fcntl(ends[1], F_SETPIPE_SZ, kBlockSize), kBlockSize);
-  const rig::process::ChildResult outcome = RunSimInto(ends[1], "unit", {"/c2147483647"});
-  close(ends[1]);
-  std::string out;
-  char buffer[kBlockSize];
-  for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) out.append(buffer, n);
-  close(ends[0]);
-  EXPECT_FALSE(outcome.timedOut);
-  EXPECT_EQ(outcome.exitCode, 3);
+  constexpr std::uint32_t kCycles = 3000;  // many blocks
   std::string expected = Count(1);
-  for (std::uint32_t cycle = 0; expected.size() < out.size(); ++cycle) {
+  for (std::uint32_t cycle = 0; cycle < kCycles; ++cycle) {
     char line[32];
     const std::uint8_t starts[2] = {0x01, 0x00};
     std::snprintf(line, sizeof line, "%u,0,%02x,%02x\n", cycle,
                   unitmodel::PortLevel(starts, 0, cycle), unitmodel::PortLevel(starts, 1, cycle));
     expected += line;
   }
-  EXPECT_EQ(out, expected) << "not the count and whole consecutive lines";
-  EXPECT_LE(out.size(), static_cast<std::size_t>(kBlockSize));
+  for (const std::vector<std::string>& wrapper :
+       {std::vector<std::string>{}, std::vector<std::string>{"/usr/bin/stdbuf", "-oL"}}) {
+    SCOPED_TRACE(wrapper.empty() ? "plain" : "stdbuf -oL");
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_NONBLOCK), 0);
+    ASSERT_EQ(fcntl(ends[1], F_SETPIPE_SZ, kBlockSize), kBlockSize);
+    std::string out;
+    bool waited = false;
+    const auto readUpTo = [&](std::size_t size) {
+      char buffer[kBlockSize];
+      for (int idle = 0; out.size() < size && idle < 200;) {
+        pollfd readable{ends[0], POLLIN, 0};
+        if (poll(&readable, 1, 100) <= 0) {
+          ++idle;
+          continue;
+        }
+        const ssize_t n = read(ends[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        out.append(buffer, static_cast<std::size_t>(n));
+      }
+    };
+    const rig::process::ChildResult outcome =
+        RunSimWrapped(wrapper, ends[1], "unit", {"/c" + std::to_string(kCycles)}, [&](pid_t pid) {
+          waited = support::WaitUntilWritingOutput(pid, std::chrono::seconds(20));
+          readUpTo(expected.size());
+        });
+    close(ends[1]);
+    readUpTo(expected.size() + 1);
+    close(ends[0]);
+    EXPECT_TRUE(waited) << "the run never waited for room in the pipe";
+    EXPECT_FALSE(outcome.timedOut);
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.err, "");
+    const auto differs = std::mismatch(out.begin(), out.end(), expected.begin(), expected.end());
+    EXPECT_TRUE(out == expected) << "got " << out.size() << " of " << expected.size()
+                                 << " bytes, the same up to byte " << differs.first - out.begin();
+  }
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "sim_process.h"
 
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -64,11 +63,7 @@ bool WaitUntilAsleep(pid_t pid, std::chrono::milliseconds limit) {
 
 bool WaitUntilWritingOutput(pid_t pid, std::chrono::milliseconds limit) {
   return rig::process::WaitUntil(
-      [pid] {
-        const rig::process::InSyscall call = rig::process::SyscallOf(pid);
-        return call.number == SYS_write && call.firstArgument == STDOUT_FILENO;
-      },
-      limit);
+      [pid] { return rig::process::WaitsOnOutput(rig::process::SyscallOf(pid)); }, limit);
 }
 
 }  // namespace support

@@ -39,8 +39,8 @@ rig::process::ChildResult RunSimWrapped(const std::vector<std::string>& wrapper,
 // (before the machine's time scale).
 bool WaitUntilAsleep(pid_t pid, std::chrono::milliseconds limit);
 
-// The same for a write to standard output, where a run waits for an output
-// that takes nothing.
+// The same for a write to standard output or the wait for room in it,
+// where a run waits for an output that takes nothing.
 bool WaitUntilWritingOutput(pid_t pid, std::chrono::milliseconds limit);
 
 }  // namespace support

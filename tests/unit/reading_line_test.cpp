@@ -14,7 +14,8 @@ namespace portpoll {
 namespace {
 
 // The bytes that reach standard output's file while write runs, after the
-// stream's own buffering.
+// stream's own buffering. Descriptor 1, as the program's stream in place of
+// stdout on POSIX has no descriptor of its own.
 std::string CapturedOutput(const std::function<void()>& write) {
   std::fflush(stdout);
   std::FILE* file = std::tmpfile();
@@ -22,11 +23,11 @@ std::string CapturedOutput(const std::function<void()>& write) {
     ADD_FAILURE() << "no temporary file";
     return {};
   }
-  const int saved = dup(fileno(stdout));
-  dup2(fileno(file), fileno(stdout));
+  const int saved = dup(STDOUT_FILENO);
+  dup2(fileno(file), STDOUT_FILENO);
   write();
   std::fflush(stdout);
-  dup2(saved, fileno(stdout));
+  dup2(saved, STDOUT_FILENO);
   close(saved);
 
   std::string bytes;

@@ -1,14 +1,16 @@
 // Ctrl-C, Ctrl-Break and a closed console while the main thread writes
 // reading lines through the program's own output path and interrupt
-// handling: into a pipe that nobody reads, where the write waits, and into
-// one that is read. The event comes as Windows brings it, on another thread
-// that runs kernel32's CtrlRoutine; Wine's console holds its events back
-// while a write waits, so here the test calls that routine itself. Every
-// run must end with the exit code of a Ctrl-C within its limit, and the
-// pipe must hold the run's lines from the first, whole ones only: the
-// output goes out in blocks of whole lines, and a write that the end cuts
-// short leaves nothing. Prints how long each run took to end and what the
-// pipe held.
+// handling: into a pipe that nobody reads, where the write waits, into one
+// whose reader took the start of a block once it was full, of buffers
+// smaller and larger than a block, and into one that is read. The event
+// comes as Windows brings it, on another thread that runs kernel32's
+// CtrlRoutine; Wine's console holds its events back while a write waits,
+// so here the test calls that routine itself. Every run must end with the
+// exit code of a Ctrl-C within its limit, and the pipe must hold the run's
+// lines from the first, whole ones only: the output goes out in blocks of
+// whole lines no larger than the pipe's buffer, which a pipe takes whole,
+// and a write that the end cuts short leaves nothing. Prints how long each
+// run took to end and what the pipe held.
 // usage: blocked_output_ctrl_c_test
 #include <windows.h>
 
@@ -19,6 +21,7 @@
 #include <cwchar>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "interrupt.h"
 #include "reading_line.h"
@@ -29,6 +32,9 @@ namespace {
 
 constexpr wchar_t kWriterRole[] = L"write";
 constexpr DWORD kPipeBytes = 4096;
+// What the reader of a full pipe takes before the event, in some cases:
+// part of the first block, and part of a line.
+constexpr DWORD kTakenBeforeEvent = 100;
 // The pipe is full once it has held the same bytes this long while the
 // writer writes without pause.
 constexpr ULONGLONG kFullAfterMs = 300;
@@ -69,9 +75,12 @@ DWORD WINAPI DeliverEvent(LPVOID parameter) {
 
 // The parent.
 struct Case {
-  const char* what;
+  std::string what;
   DWORD event;
   bool read;
+  DWORD pipeBytes = kPipeBytes;
+  // The reader takes kTakenBeforeEvent bytes once the pipe is full.
+  bool takesPart = false;
 };
 
 double TimeScale() {
@@ -114,8 +123,8 @@ bool Run(const Case& c, DWORD limitMs) {
   HANDLE readEnd = nullptr;
   HANDLE writeEnd = nullptr;
   HANDLE signal = CreateEventW(&inherited, TRUE, FALSE, nullptr);
-  if (!CreatePipe(&readEnd, &writeEnd, &inherited, kPipeBytes) || signal == nullptr) {
-    std::printf("%s: no pipe or event: error %lu\n", c.what, GetLastError());
+  if (!CreatePipe(&readEnd, &writeEnd, &inherited, c.pipeBytes) || signal == nullptr) {
+    std::printf("%s: no pipe or event: error %lu\n", c.what.c_str(), GetLastError());
     return false;
   }
   SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
@@ -123,7 +132,7 @@ bool Run(const Case& c, DWORD limitMs) {
   if (!StartSelf(std::wstring(kWriterRole) + L" " + std::to_wstring(c.event) + L" " +
                      std::to_wstring(reinterpret_cast<ULONG_PTR>(signal)),
                  writeEnd, child)) {
-    std::printf("%s: the writer did not start: error %lu\n", c.what, GetLastError());
+    std::printf("%s: the writer did not start: error %lu\n", c.what.c_str(), GetLastError());
     return false;
   }
   CloseHandle(writeEnd);
@@ -145,6 +154,14 @@ bool Run(const Case& c, DWORD limitMs) {
     if (now != held) sameSince = GetTickCount64();
     held = now;
     ready = held > 0 && GetTickCount64() - sameSince >= kFullAfterMs;
+  }
+  if (ready && c.takesPart) {
+    char first[kTakenBeforeEvent];
+    DWORD got = 0;
+    ready = ReadFile(readEnd, first, sizeof first, &got, nullptr) && got == sizeof first;
+    taken.bytes.assign(first, got);
+    // Time for the writer to go on into the room made.
+    Sleep(static_cast<DWORD>(kFullAfterMs));
   }
   SetEvent(signal);
   const ULONGLONG eventAt = GetTickCount64();
@@ -169,15 +186,17 @@ bool Run(const Case& c, DWORD limitMs) {
   const std::size_t tail = out.size() - (out.rfind('\n') + 1);
   const bool fromTheFirst = Lines(lines + 1).compare(0, out.size(), out) == 0;
   const bool whole = tail == 0 && !out.empty();
-  std::printf("%s: %s %llu ms after the event, code 0x%08lx; the pipe held %zu bytes: %zu "
-              "lines, then %zu bytes of the next\n",
-              c.what, ended ? "ended" : "still running, ended by the test", tookMs, code,
-              out.size(), lines, tail);
+  std::printf(
+      "%s: %s %llu ms after the event, code 0x%08lx; the pipe held %zu bytes: %zu "
+      "lines, then %zu bytes of the next\n",
+      c.what.c_str(), ended ? "ended" : "still running, ended by the test", tookMs, code,
+      out.size(), lines, tail);
   const bool passed =
       ready && ended && code == static_cast<DWORD>(STATUS_CONTROL_C_EXIT) && fromTheFirst && whole;
-  if (!ready) std::printf("%s: the pipe was not %s in time\n", c.what, c.read ? "read" : "full");
-  if (!fromTheFirst) std::printf("%s: the bytes are not the run's lines from the first\n", c.what);
-  if (!whole) std::printf("%s: the pipe does not hold whole lines only\n", c.what);
+  const char* what = c.what.c_str();
+  if (!ready) std::printf("%s: the pipe was not %s in time\n", what, c.read ? "read" : "full");
+  if (!fromTheFirst) std::printf("%s: the bytes are not the run's lines from the first\n", what);
+  if (!whole) std::printf("%s: the pipe does not hold whole lines only\n", what);
   return passed;
 }
 
@@ -192,12 +211,18 @@ int wmain(int argc, wchar_t** argv) {
   }
   // Each line out at once, so that a test that dies keeps what it printed.
   std::setvbuf(stdout, nullptr, _IONBF, 0);
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"Ctrl-C, the write waiting on a full pipe", CTRL_C_EVENT, false},
       {"Ctrl-Break, the write waiting on a full pipe", CTRL_BREAK_EVENT, false},
       {"the console closed, the write waiting on a full pipe", CTRL_CLOSE_EVENT, false},
       {"Ctrl-C, the pipe read", CTRL_C_EVENT, true},
   };
+  // Buffers below a block, at it and above it.
+  for (DWORD bytes : {512, 1000, 3000, 4095, 4096, 8192}) {
+    cases.push_back({"Ctrl-C, " + std::to_string(kTakenBeforeEvent) +
+                         " bytes taken of a full pipe of " + std::to_string(bytes) + " bytes",
+                     CTRL_C_EVENT, false, bytes, true});
+  }
   const DWORD limitMs = static_cast<DWORD>(kLimitSeconds * TimeScale() * 1000);
   bool passed = true;
   for (const Case& c : cases) passed = Run(c, limitMs) && passed;

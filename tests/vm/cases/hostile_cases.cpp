@@ -3,14 +3,20 @@
 // standard descriptors closed at start, the kernel's largest report
 // descriptor, input reports of other lengths than the answers, an
 // interrupt while the output waits for a stopped terminal or an unread pipe,
-// and an unread pipe left non-blocking.
+// a pipe left non-blocking that fills, and a file system of small blocks.
 // Linux only: Windows paths name the device instance, Windows has no
 // descriptor numbers to reuse, and the report lengths and the interrupt
 // are the Linux host's and entry's own.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 
 #include "guest_case.h"
 #include "watched_run.h"
@@ -238,7 +244,7 @@ void InterruptWhileOutputWaits(const Context& context, Outcome& outcome) {
     const bool waiting =
         c.silentUnit
             ? run.WaitUntilIn(kWaitOrWrite, -1, [&unit] { return unit.Exchanges() >= 399; })
-            : run.WaitUntilIn(kWrite, 1);
+            : run.WaitUntilOnOutput();
     if (!waiting) {
       outcome.Expect(false, std::string(c.what) + ": the run never came to wait there");
       continue;
@@ -256,22 +262,110 @@ void InterruptWhileOutputWaits(const Context& context, Outcome& outcome) {
   }
 }
 
-// A pipe that the parent left non-blocking fills up, nobody reading it: the
-// write that finds it full fails, the run ends with 3, and the pipe holds
-// the start of the run's text, whole lines only.
+// A pipe that the parent left non-blocking fills up, read only once the run
+// waits for room in it: the run goes on when the reader takes it, and ends
+// with 0 and every line.
 void NonBlockingPipeThatFills(const Context& context, Outcome& outcome) {
   const rig::emulator::DeviceConfig config = Unit(0x0120, 0x01, 0xA0);
   Units units = Make({config});
   if (!PlugAll(units, outcome)) return;
-  constexpr int kCycles = 100000;
+  // Three blocks and more.
+  constexpr int kCycles = 1000;
   rig::process::WatchedRun run({context.target.program, "/c" + std::to_string(kCycles)},
                  rig::process::WatchedOutput::kUnreadNonBlockingPipe);
-  const rig::process::ChildResult ending = run.Finish();
+  const bool waited = run.WaitUntilOnOutput();
+  const rig::process::ChildResult ending = run.ReleaseAndFinish();
   Seen("a non-blocking pipe that fills", ending);
-  outcome.Expect(!ending.timedOut && ending.termSignal == 0 && ending.exitCode == 3 &&
-                     !ending.out.empty() && WholeLinesOf(WholeRun(config, kCycles), ending.out),
-                 "a non-blocking pipe that fills: expected exit 3 and the start of the run's "
-                 "text in whole lines, got " + ending.Describe());
+  outcome.Expect(waited, "a non-blocking pipe that fills: the run never waited for room in it");
+  outcome.Expect(!ending.timedOut && ending.termSignal == 0 && ending.exitCode == 0 &&
+                     ending.out == WholeRun(config, kCycles),
+                 "a non-blocking pipe that fills: expected exit 0 and every line, got " +
+                     ending.Describe());
+}
+
+// The sizes that the writes to standard output returned, as strace wrote
+// them down: "write(1, ...) = N".
+std::vector<std::size_t> WrittenSizes(const std::string& trace) {
+  std::vector<std::size_t> sizes;
+  std::ifstream file(trace);
+  for (std::string line; std::getline(file, line);) {
+    const std::size_t equals = line.rfind(") = ");
+    if (line.rfind("write(1, ", 0) != 0 || equals == std::string::npos) continue;
+    sizes.push_back(std::stoul(line.substr(equals + 4)));
+  }
+  return sizes;
+}
+
+// Standard output on a file of an ext4 file system of 1024-byte blocks, the
+// size the C library would give its buffer there: each write of the run
+// ends a line and holds at most 4096 bytes, and the file holds every line.
+void SmallBlockFileSystem(const Context& context, Outcome& outcome) {
+  const rig::emulator::DeviceConfig config = Unit(0x0120, 0x01, 0xA0);
+  Units units = Make({config});
+  if (!PlugAll(units, outcome)) return;
+  char folder[] = "/tmp/portpoll-small-blocks-XXXXXX";
+  if (mkdtemp(folder) == nullptr) {
+    outcome.Expect(false, "a file system of 1024-byte blocks: no folder for it");
+    return;
+  }
+  const std::string image = std::string(folder) + "/image";
+  const std::string mounted = std::string(folder) + "/mounted";
+  const std::string trace = std::string(folder) + "/trace";
+  mkdir(mounted.c_str(), 0700);
+  // A fixed UUID and hash seed: mkfs would wait seconds for the young
+  // guest's random numbers.
+  const std::string id = "6f7c1e2a-0000-4000-8000-000000000001";
+  const rig::process::ChildResult made = rig::process::RunChild(
+      {"/usr/sbin/mkfs.ext4", "-q", "-F", "-b", "1024", "-U", id, "-E", "hash_seed=" + id, "-O",
+       "^has_journal", image, "4M"},
+      InLocale("C.UTF-8"));
+  const rig::process::ChildResult mount = rig::process::RunChild(
+      {"/usr/bin/mount", "-o", "loop", image, mounted}, InLocale("C.UTF-8"));
+  if (made.exitCode != 0 || mount.exitCode != 0) {
+    outcome.Expect(false, "a file system of 1024-byte blocks could not be made: " +
+                              made.Describe() + "; " + mount.Describe());
+    return;
+  }
+  const std::string path = mounted + "/readings.csv";
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  struct stat status {};
+  if (fd < 0 || fstat(fd, &status) != 0 || status.st_blksize != 1024) {
+    outcome.Expect(false, "a file system of 1024-byte blocks: its file has blocks of " +
+                              std::to_string(status.st_blksize) + " bytes");
+  }
+  constexpr int kCycles = 1000;
+  rig::process::ChildOptions options = InLocale("C.UTF-8");
+  options.outFd = fd;
+  const rig::process::ChildResult ending = rig::process::RunChild(
+      {"/usr/bin/strace", "-o", trace, "-e", "trace=write", "-e", "signal=none",
+       context.target.program, "/c" + std::to_string(kCycles)},
+      options);
+  close(fd);
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream held;
+  held << file.rdbuf();
+  const std::string out = held.str();
+  const std::vector<std::size_t> sizes = WrittenSizes(trace);
+  std::string seen;
+  std::size_t at = 0;
+  bool whole = !sizes.empty();
+  for (std::size_t size : sizes) {
+    seen += (seen.empty() ? "" : ", ") + std::to_string(size);
+    at += size;
+    whole = whole && size <= 4096 && at <= out.size() && out[at - 1] == '\n';
+  }
+  std::printf("  seen: the writes into a file of 1024-byte blocks: %s bytes\n", seen.c_str());
+  outcome.Expect(ending.exitCode == 0 && out == WholeRun(config, kCycles) && at == out.size(),
+                 "a file system of 1024-byte blocks: expected exit 0 and every line, got " +
+                     ending.Describe() + " and " + std::to_string(out.size()) +
+                     " bytes in the file");
+  outcome.Expect(whole, "a file system of 1024-byte blocks: a write does not end a line or "
+                        "holds more than 4096 bytes: " + seen);
+  umount(mounted.c_str());
+  unlink(image.c_str());
+  unlink(trace.c_str());
+  rmdir(mounted.c_str());
+  rmdir(folder);
 }
 
 }  // namespace
@@ -284,6 +378,7 @@ std::vector<Case> HostileCases() {
       {"input reports of other lengths than the answers", ReportsOfOtherLengths},
       {"an interrupt while the output waits", InterruptWhileOutputWaits},
       {"a non-blocking pipe that fills", NonBlockingPipeThatFills},
+      {"a file system of 1024-byte blocks", SmallBlockFileSystem},
   };
 }
 
