@@ -29,25 +29,26 @@ def main():
     log = os.path.join(options.build, "portpoll_bench.log")
     windows = wine.windows_options(options.build, (options.exe_x64, options.exe_x86),
                                    options.hidapi_windows)
+    # The smoke's one brief pass of everything, or the full run's.
     if options.smoke:
-        runs = in_process.run_benchmarks(bench, 0.01, 1, log)
-        rows = (in_process.in_process_rows(runs) + simulator.whole_process_rows(sim, 500, 1) +
-                vm_comparison.vm_rows(options.build, 100, 1, 50) +
-                vm_count.count_rows(options.build, 1) +
-                vm_comparison.usb_rows(options.build, 40, 1, windows))
+        timed, whole, vm, repetitions, usb = (0.01, 1), (500, 1), (100, 1, 50), 1, (40, 1)
     else:
-        runs = in_process.run_benchmarks(bench, 0.5, 3, log)
-        rows = (in_process.in_process_rows(runs) + simulator.whole_process_rows(sim, 100000, 5) +
-                vm_comparison.vm_rows(options.build, 2000, 31, 2000) +
-                vm_count.count_rows(options.build, 5) +
-                vm_comparison.usb_rows(options.build, 500, 11, windows))
+        timed, whole, vm, repetitions, usb = (0.5, 3), (100000, 5), (2000, 31, 2000), 5, (500, 11)
+    runs = in_process.run_benchmarks(bench, *timed, log)
+    rows = (in_process.in_process_rows(runs) + simulator.whole_process_rows(sim, *whole) +
+            vm_comparison.vm_rows(options.build, *vm))
+    counted = vm_count.run_vm_count(options.build, repetitions)
+    rows += vm_count.count_rows(counted, repetitions)
+    rows += vm_comparison.usb_rows(options.build, *usb, windows)
     if options.smoke:
         print("bench --smoke: one brief round, no warm-up: the timed figures below show that "
               "each benchmark ran, not how fast (they can be far off, even below zero); "
               "the allocation and system-call counts hold.")
     print("\n".join(table.table(rows)))
+    counts = vm_count.side_by_side(counted)
+    print("\n".join(counts))
     if not options.smoke:
-        table.write_latest(rows, load, began, built_from)
+        table.write_latest(rows, counts, load, began, built_from)
         print(f"bench: the table is in {os.path.relpath(table.LATEST)}")
 
 

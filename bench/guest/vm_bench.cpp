@@ -5,11 +5,9 @@
 // exchange. The Windows portpoll.exe and the hidapi poller built for
 // Windows, when given, run under Wine in the same turns. With --count it
 // runs the counting mode instead (counted_runs.h).
-#include <algorithm>
 #include <memory>
-#include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench_options.h"
@@ -33,31 +31,23 @@ int main(int argc, char** argv) {
   }
   // Before the unit's thread starts: it and every poller inherit the CPU.
   StayOnOneCpu();
-  if (o.count > 0) PrepareMarkers();
+  if (o.count > 0) {
+    PrepareMarkers();
+    if (!CountOnEachUnit(o)) return 1;
+    Say("counted", "repetitions " + std::to_string(o.count));
+    return 0;
+  }
   rig::emulator::DeviceConfig config;
   config.transport = o.transport;
   rig::emulator::EmulatedUnit unit{config};
   std::string error;
-  std::optional<UnitAnswersFirst> answersFirst;
-  if (o.count > 0) answersFirst.emplace();
-  const bool plugged = unit.Plug(error);
-  answersFirst.reset();
-  if (!plugged) {
+  if (!unit.Plug(error)) {
     Say("error", error);
     return 1;
   }
   const std::string& node = unit.NodePath();
   if (o.transport == rig::emulator::Transport::kUsbGadget) SayEndpointIntervals(node);
   std::vector<Poller> pollers = LinuxPollers(o, node);
-  if (o.count > 0) {
-    const auto uncounted = [](const Poller& poller) {
-      return !poller.traced || poller.name == "portpoll>pipe" || poller.name == "bare+lines";
-    };
-    pollers.erase(std::remove_if(pollers.begin(), pollers.end(), uncounted), pollers.end());
-    CountRuns(pollers, o.count, unit);
-    Say("counted", "repetitions " + std::to_string(o.count));
-    return 0;
-  }
   std::unique_ptr<rig::wine::WineSession> wine;
   for (Poller& poller : WinePollers(o, wine, error)) pollers.push_back(std::move(poller));
   if (!error.empty()) {

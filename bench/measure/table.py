@@ -30,7 +30,8 @@ def commit():
     return done.stdout.strip() if done.returncode == 0 else "unknown"
 
 
-def write_latest(rows, load, began, built_from):
+def write_latest(rows, counts, load, began, built_from):
+    """counts: the counted instructions side by side, in markdown lines."""
     text = ["# The latest benchmark figures", "",
             "Written by `scripts/bench` (`bench/figures.py`) at the end of a full run; "
             "`--smoke` runs leave it alone. Not edited by hand: refresh it by running the "
@@ -38,5 +39,11 @@ def write_latest(rows, load, began, built_from):
             "[performance.md](performance.md).", "",
             f"Run of {began} on {machine(load)}; commit {built_from}.", "",
             *table(rows)]
+    if counts:
+        text += ["", "## Instructions per exchange on each kind of unit", "",
+                 "The counting boot's medians beside each other (the rows above give how far "
+                 "apart the repetitions are). A unit on a bus answers a frame after the command "
+                 "at the earliest, never inside the write: the last column stands for it.", "",
+                 *counts]
     with open(LATEST, "w") as out:
         out.write("\n".join(text) + "\n")

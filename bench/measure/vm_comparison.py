@@ -76,9 +76,10 @@ def vm_rows(build, exchanges, rounds, traced):
         if name in UNTRACED:
             continue
         total, *calls = said[f"syscalls {name}"]
+        # portpoll's are the bounded loop's: the write, the wait, the read.
         rows.append((f"VM: system calls per exchange (strace -c, {traced} exchanges), {what}",
                      f"{float(total):.3f} ({', '.join(calls)})",
-                     "2" if name == "portpoll" else "figure"))
+                     "3, as the bare loop with bounded reads" if name == "portpoll" else "figure"))
     return rows
 
 

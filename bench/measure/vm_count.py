@@ -1,4 +1,5 @@
-"""Instructions per exchange, counted in the VM under qemu -icount."""
+"""Instructions per exchange, counted in the VM under qemu -icount, on a
+unit of each kind the guest program plugs in turn."""
 
 import os
 import statistics
@@ -9,71 +10,110 @@ from .vm import NAMES, run_vm_bench
 
 COUNTED = ("portpoll", "bare+wait", "bare", "hidapi+timeout", "hidapi")
 REGIONS = ("kernel", "unit emulator", "program")
+# The guest's kinds of unit (bench/guest/counted_runs.cpp), and what
+# portpoll is held to on each: the bounded bare loop's instructions per
+# exchange over portpoll's. Only the last answers as a unit on a bus does.
+UNITS = (("realtime", "answering at once, its thread real-time (inside the program's write)",
+          0.95),
+         ("normal", "answering at once, its thread under the normal policy", 0.95),
+         ("1ms", "answering 1 ms after each command, as a unit on a bus", 0.97))
+AGAINST = "bare+wait"
 
 
 def run_vm_count(build, repetitions):
-    """Instructions per exchange by program, one (kernel, unit emulator,
-    program) per repetition; or the reason the count was not run."""
+    """Per unit kind and program, (kernel, unit emulator, program, the
+    program's system calls) per repetition; or, as text, the reason the
+    count was not run."""
     plugin = os.path.join(os.path.abspath(build), "bench", "libcount_instructions.so")
     if not os.path.isfile(plugin):
-        return None, ("the instruction counter was not built: no qemu-plugin.h "
-                      "(scripts/deps/50-bench.sh fetches it)")
+        return ("the instruction counter was not built: no qemu-plugin.h "
+                "(scripts/deps/50-bench.sh fetches it)")
     marks = os.path.join(os.path.abspath(build), "vm-count-marks.txt")
     # The guest's clock follows its instructions, so that the machine's
-    # load changes nothing. qemu 7.2 does not bring up a second CPU under
-    # -icount; the runs stay on one CPU anyway.
+    # load changes nothing, and skips the time the guest sleeps. qemu 7.2
+    # does not bring up a second CPU under -icount; the runs stay on one CPU
+    # anyway.
     qemu = ("-icount", "shift=2,sleep=off", "-plugin", f"{plugin},out={marks}")
     said, skipped = run_vm_bench(build, 1, 1, 1, "uhid",
                                  windows=("--count", str(repetitions)), qemu=qemu, cpus=1,
                                  log_name="vm-count.log", said_last="counted repetitions")
-    if skipped:
-        return None, skipped
-    return per_exchange(os.path.join(build, "vm-count.log"), marks), None
+    return skipped or per_exchange(os.path.join(build, "vm-count.log"), marks)
 
 
 def per_exchange(log, marks):
     """From the runs the guest said and the counts at their marks: per
-    program, (kernel, unit emulator, program) per repetition, the runs of
-    fewer exchanges taken from the runs of more."""
-    runs = [line.split()[2:4] for line in open(log, errors="replace")
+    (unit kind, program), (kernel, unit emulator, program, the program's
+    system calls) per repetition, the runs of fewer exchanges taken from the
+    runs of more."""
+    runs = [line.split()[2:5] for line in open(log, errors="replace")
             if line.startswith("portpoll-bench: count ")]
     counts = [[int(v) for v in line.split()] for line in open(marks)]
     if len(counts) != 2 * len(runs):
         fail(f"the counting boot left {len(counts)} marks for {len(runs)} runs; see {marks}")
     spent = {}
-    for i, (name, n) in enumerate(runs):
-        spent.setdefault(name, {}).setdefault(int(n), []).append(
+    for i, (kind, name, n) in enumerate(runs):
+        spent.setdefault((kind, name), {}).setdefault(int(n), []).append(
             [b - a for a, b in zip(counts[2 * i], counts[2 * i + 1])])
     counted = {}
-    for name, by_n in spent.items():
+    for key, by_n in spent.items():
         (fewer, few_runs), (more, more_runs) = sorted(by_n.items())
-        counted[name] = [[(m - f) / (more - fewer) for f, m in zip(a, b)]
-                         for a, b in zip(few_runs, more_runs)]
+        counted[key] = [[(m - f) / (more - fewer) for f, m in zip(a, b)]
+                        for a, b in zip(few_runs, more_runs)]
     return counted
 
 
-def count_rows(build, repetitions):
-    counted, skipped = run_vm_count(build, repetitions)
+def median_of(repeated):
+    """The median total of instructions, the parts and system calls of the
+    repetition that has it, and how far apart the repetitions are (%)."""
+    sums = [sum(counts[:len(REGIONS)]) for counts in repeated]
+    middle = statistics.median(sums)
+    chosen = repeated[sums.index(sorted(sums)[len(sums) // 2])]
+    return middle, chosen, (max(sums) - min(sums)) / middle * 100
+
+
+def count_rows(counted, repetitions):
     times = "once" if repetitions == 1 else f"{repetitions} times"
     title = (f"VM, counted (qemu -icount, one emulated unit, runs of 1,000 and 3,000 "
              f"exchanges, {times}): instructions per exchange")
-    if skipped:
-        return [(title, "not run: " + skipped, "figure")]
-    rows, totals = [], {}
-    for name in COUNTED:
-        repeated = counted[name]
-        sums = [sum(parts) for parts in repeated]
-        middle = statistics.median(sums)
-        totals[name] = middle
-        chosen = repeated[sums.index(sorted(sums)[len(sums) // 2])]
-        parts = ", ".join(f"{what} {value:,.0f}" for what, value in zip(REGIONS, chosen))
-        agree = (max(sums) - min(sums)) / middle * 100
-        spread_note = f"; the repetitions {agree:.1f} % apart" if len(sums) > 1 else ""
-        rows.append((f"{title}, {NAMES[name]}", f"{middle:,.0f} ({parts}){spread_note}",
-                     "figure"))
-    for other, most in (("bare+wait", 1.05), ("hidapi+timeout", None), ("bare", None)):
-        ratio = totals["portpoll"] / totals[other]
-        target = "figure" if most is None else judged(f"at most {most:g}", ratio <= most)
-        rows.append((f"VM, counted: instructions per exchange, portpoll / {NAMES[other]}",
-                     f"{ratio:.3f}", target))
+    if isinstance(counted, str):
+        return [(title, "not run: " + counted, "figure")]
+    rows = []
+    for kind, what, least in UNITS:
+        totals = {}
+        for name in COUNTED:
+            totals[name], counts, apart = median_of(counted[(kind, name)])
+            split = ", ".join(f"{region} {value:,.0f}" for region, value in zip(REGIONS, counts))
+            spread_note = f"; the repetitions {apart:.1f} % apart" if repetitions > 1 else ""
+            rows.append((f"{title}, the unit {what}, {NAMES[name]}",
+                         f"{totals[name]:,.0f} ({split}); {counts[-1]:.3f} system calls"
+                         f"{spread_note}", "figure"))
+        for other in (AGAINST, "hidapi+timeout", "bare"):
+            ratio = totals[other] / totals["portpoll"]
+            target = judged(f"at least {least:g}", ratio >= least) if other == AGAINST else "figure"
+            rows.append((f"VM, counted, the unit {what}: instructions per exchange, "
+                         f"{NAMES[other]} / portpoll", f"{ratio:.3f}", target))
     return rows
+
+
+def side_by_side(counted):
+    """The counts on the three kinds of unit as one table, in markdown
+    lines; none when the count was not run."""
+    if isinstance(counted, str):
+        return []
+    lines = ["| instructions per exchange (kernel / unit emulator / program); the "
+             "program's system calls | " +
+             " | ".join(f"the unit {what}" for _, what, _ in UNITS) + " |",
+             "|---" * (len(UNITS) + 1) + "|"]
+    totals = {}
+    for name in COUNTED:
+        cells = []
+        for kind, _, _ in UNITS:
+            total, counts, _ = median_of(counted[(kind, name)])
+            totals[(kind, name)] = total
+            cells.append(f"{total:,.0f} (" + " / ".join(f"{v:,.0f}" for v in counts[:-1]) +
+                         f"); {counts[-1]:.2f}")
+        lines.append(f"| {NAMES[name]} | " + " | ".join(cells) + " |")
+    lines.append(f"| {NAMES[AGAINST]} / portpoll | " +
+                 " | ".join(f"{totals[(kind, AGAINST)] / totals[(kind, 'portpoll')]:.3f}"
+                            for kind, _, _ in UNITS) + " |")
+    return lines

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstddef>
+#include <cstring>
 #include <cwchar>
 
 #include "text_blocks.h"
@@ -16,6 +17,18 @@ constexpr char kAsciiCharacters[] = "0123456789abcdef,-\n";
 static_assert(sizeof kWideCharacters / sizeof kWideCharacters[0] == sizeof kAsciiCharacters);
 
 constexpr char kHexDigits[] = "0123456789abcdef";
+
+// "00" to "99", so that a decimal takes one division for two digits.
+struct DigitPairs {
+  constexpr DigitPairs() : text() {
+    for (std::size_t i = 0; i < 100; ++i) {
+      text[2 * i] = static_cast<char>('0' + i / 10);
+      text[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+  }
+  char text[200];
+};
+constexpr DigitPairs kDigitPairs;
 
 // "-2147483648,-2147483648,ff,ff\n" and to spare.
 constexpr std::size_t kMaxLineLength = 32;
@@ -38,10 +51,17 @@ char* PutDecimal(char* end, std::int32_t value) {
   // In unsigned arithmetic, so that the lowest value has a magnitude too.
   std::uint32_t magnitude = static_cast<std::uint32_t>(value);
   if (value < 0) magnitude = 0u - magnitude;
-  do {
-    *--end = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
+  while (magnitude >= 100) {
+    end -= 2;
+    std::memcpy(end, &kDigitPairs.text[2 * std::size_t{magnitude % 100}], 2);
+    magnitude /= 100;
+  }
+  if (magnitude >= 10) {
+    end -= 2;
+    std::memcpy(end, &kDigitPairs.text[2 * std::size_t{magnitude}], 2);
+  } else {
+    *--end = static_cast<char>('0' + magnitude);
+  }
   if (value < 0) *--end = '-';
   return end;
 }

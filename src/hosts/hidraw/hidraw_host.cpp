@@ -102,8 +102,8 @@ class HidrawDevice : public standin::HostDevice {
     return {true, static_cast<std::uint32_t>(written), 0};
   }
 
-  // The node does not block: a unit often answers before the read starts,
-  // and a read that finds nothing costs less than a poll before each one.
+  // The node does not block: a wait with no time left reads it at once, as
+  // a poll of it would cost a call more when a report is there.
   standin::ReportReadiness WhenReportReady() override { return {fd_, 0}; }
 
   // hidraw hands over a report as the device sent it: without a report-ID

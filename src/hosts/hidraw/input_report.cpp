@@ -12,7 +12,7 @@ standin::Transfer FitInputReport(const std::uint8_t* report, std::size_t length,
   if (length > capacity) return {false, 0, ERROR_INVALID_USER_BUFFER};
   if (length < portpoll::kReportSize) return {false, 0, 0, true};
   std::memcpy(buffer, report, length);
-  std::memset(buffer + length, 0, capacity - length);
+  if (length < capacity) std::memset(buffer + length, 0, capacity - length);
   return {true, capacity, 0};
 }
 

@@ -42,8 +42,9 @@ struct Transfer {
 
 // When a device has an input report to hand over: now, once a descriptor
 // turns readable, after a delay, or never. With a descriptor and a delay of
-// 0, a report may be there now: the read is tried at once, and the report
-// that it passes over sends it to wait for the descriptor.
+// 0, a report may be there now, and a read that finds none passes over at
+// once, without blocking: the stand-in then reads before the descriptor
+// turns readable only where a wait has no time left to watch it.
 struct ReportReadiness {
   int fd = -1;        // readable when a report has come; -1 for none
   int afterMs = 0;    // a report is there after this many ms; -1 for never

@@ -3,7 +3,7 @@
 // the host has its report and waits for it otherwise. The handles lead
 // straight to their objects, and a wait for a read counts its limit down
 // in the kernel, so that an exchange costs little more than the host's own
-// calls.
+// calls: on a node, the write, the wait for it and the read.
 #include <memory>
 
 #include "standin_fileapi.h"
@@ -52,31 +52,40 @@ OpenDevice* Start(HANDLE file, const void* buffer, LPOVERLAPPED overlapped, Even
 }  // namespace
 
 // The limit runs from the wait's start and covers every wait for a report
-// the host says will come, and every report that it passes over.
+// the host says will come, and every report that it passes over. A read
+// that may find nothing is tried only when no time is left to watch the
+// descriptor: the wait watches it first, and reads once it is readable.
 DWORD WaitForRead(OpenDevice& device, DWORD milliseconds, bool alertable) {
   WaitLimit limit(milliseconds);
   for (;;) {
-    ReportReadiness readiness = device.host->WhenReportReady();
-    // A report that may be there was looked for when the read started or
-    // the last wait ended: now the descriptor tells.
-    if (readiness.fd >= 0 && readiness.afterMs == 0) readiness.afterMs = -1;
-    // Reports that come in time, or at once, are counted on the clock.
-    if (readiness.afterMs >= 0) limit.UseClock();
-    if (readiness.afterMs == 0) {
+    const ReportReadiness readiness = device.host->WhenReportReady();
+    const bool watched = readiness.fd >= 0;
+    // Reports that come in time, or at once, are counted on the clock;
+    // the kernel counts down a wait on the descriptor alone.
+    if (readiness.afterMs > 0 || (!watched && readiness.afterMs == 0)) limit.UseClock();
+    if (readiness.afterMs == 0 && (!watched || limit.Over())) {
+      // As a wait that looks for an APC before it sleeps.
+      if (watched && alertable && RunQueuedApc()) return WAIT_IO_COMPLETION;
       if (ReadNow(device)) return WAIT_OBJECT_0;
       if (limit.Over()) return WAIT_TIMEOUT;
       continue;
     }
     const bool sooner =
         readiness.afterMs > 0 && limit.Exceeds(static_cast<DWORD>(readiness.afterMs));
-    WaitLimit span = sooner ? WaitLimit(static_cast<DWORD>(readiness.afterMs)) : limit;
-    switch (WaitFor(readiness.fd, span, alertable)) {
+    // The wait counts down the limit itself, unless it waits less.
+    Woken woken;
+    if (sooner) {
+      WaitLimit less(static_cast<DWORD>(readiness.afterMs));
+      woken = WaitFor(readiness.fd, less, alertable);
+    } else {
+      woken = WaitFor(readiness.fd, limit, alertable);
+    }
+    switch (woken) {
       case Woken::kAlerted:
         return WAIT_IO_COMPLETION;
       case Woken::kReady:
         if (ReadNow(device)) return WAIT_OBJECT_0;
         // Passed over: the wait goes on with what is left.
-        if (!sooner) limit = span;
         if (limit.Over()) return WAIT_TIMEOUT;
         break;
       case Woken::kTimedOut:
@@ -141,7 +150,10 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead,
   OpenDevice* device = Start(file, buffer, overlapped, event);
   if (!device) return FALSE;
   device->pending = {overlapped, static_cast<std::uint8_t*>(buffer), bytesToRead};
-  if (device->host->WhenReportReady().afterMs != 0 || !ReadNow(*device)) {
+  // Only a report that the host says is there now is read at once: one that
+  // may be there is left to the wait, which watches the descriptor first.
+  const ReportReadiness readiness = device->host->WhenReportReady();
+  if (readiness.fd >= 0 || readiness.afterMs != 0 || !ReadNow(*device)) {
     event->reader = file;
     return Fail(ERROR_IO_PENDING, FALSE);
   }

@@ -28,14 +28,6 @@ static_assert(std::atomic<PAPCFUNC>::is_always_lock_free &&
                   std::atomic<timespec*>::is_always_lock_free,
               "an APC is queued from signal handlers");
 
-bool RunQueuedApc() {
-  const ULONG_PTR data = queuedApcData.load(std::memory_order_relaxed);
-  const PAPCFUNC function = queuedApc.exchange(nullptr, std::memory_order_relaxed);
-  if (!function) return false;
-  function(data);
-  return true;
-}
-
 timespec Now() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -74,6 +66,14 @@ int PollUntil(pollfd* watched, nfds_t count, timespec* left) {
 
 }  // namespace
 
+bool RunQueuedApc() {
+  const ULONG_PTR data = queuedApcData.load(std::memory_order_relaxed);
+  const PAPCFUNC function = queuedApc.exchange(nullptr, std::memory_order_relaxed);
+  if (!function) return false;
+  function(data);
+  return true;
+}
+
 // An endless limit waits for years at a time: no call of the stand-in's
 // lasts that long.
 WaitLimit::WaitLimit(DWORD milliseconds)
@@ -83,11 +83,6 @@ WaitLimit::WaitLimit(DWORD milliseconds)
 void WaitLimit::Settle() {
   if (endless_) left_ = {INT_MAX, 0};
   else if (clocked_) left_ = Difference(end_, Now());
-}
-
-bool WaitLimit::Over() {
-  Settle();
-  return !endless_ && left_.tv_sec == 0 && left_.tv_nsec == 0;
 }
 
 bool WaitLimit::Exceeds(DWORD milliseconds) {
@@ -116,7 +111,7 @@ Woken WaitFor(int fd, WaitLimit& limit, bool alertable) {
       }
     }
     const int ready = PollUntil(&watched, count, &limit.left_);
-    const int error = errno;
+    const int error = ready < 0 ? errno : 0;
     if (alertable) {
       armedWait.store(nullptr, std::memory_order_relaxed);
       std::atomic_signal_fence(std::memory_order_seq_cst);

@@ -21,7 +21,11 @@ class WaitLimit {
 
   bool Endless() const { return endless_; }
   // Whether it has run out, on the clock once UseClock has started it.
-  bool Over();
+  bool Over() {
+    if (endless_) return false;
+    if (clocked_) Settle();
+    return left_.tv_sec == 0 && left_.tv_nsec == 0;
+  }
   // Whether more than this many milliseconds are left.
   bool Exceeds(DWORD milliseconds);
   // From now on what is left is also counted on the clock.
@@ -41,6 +45,10 @@ class WaitLimit {
 // and leaves in it what is left then. An alertable wait ends once a queued
 // APC has run, or a signal handler, which is this system's kind of APC.
 Woken WaitFor(int fd, WaitLimit& limit, bool alertable);
+
+// Runs the APC held for the thread, if any: whether one ran. What an
+// alertable wait that does not sleep looks at first.
+bool RunQueuedApc();
 
 // Holds the APC for the next alertable wait, in place of any held before,
 // and ends the alertable wait under way, if any. Safe in a signal handler.
