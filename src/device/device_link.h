@@ -10,13 +10,13 @@
 
 namespace portpoll {
 
-// The shortest wait for an operation: a report that is there already may
-// still take a moment to be handed over (Wine's HID reads end pending, and
-// complete once its driver process has passed the report on).
-constexpr DWORD kHandOverMs = 100;
-// How much longer the reports already there are read once the limit has
-// passed, as after a run held up (a stop, a debugger) while they came.
-constexpr DWORD kLateReadsMs = 200;
+// How long the reads go on once the exchange finds its limit passed: a
+// report that is there already may still take a moment to be handed over
+// (Wine's HID reads end pending, and complete once its driver process has
+// passed the report on), and a run held up past the limit (a stop, a
+// debugger) reads those that came meanwhile. A report that comes later than
+// this after the limit is never read as the answer.
+constexpr DWORD kHandOverMs = 30;
 
 class DeviceLink {
  public:
@@ -29,15 +29,26 @@ class DeviceLink {
   // carry a payload; the link then holds nothing.
   bool Open(const wchar_t* path);
   // Sends one command and waits for the report that echoes it, for up to
-  // kReadTimeoutMs; once that has passed, the reports already there are
-  // still read, for kLateReadsMs. An interrupt (an APC) cuts the wait
-  // short. On failure the reply is left as it was and the link stays open.
+  // kReadTimeoutMs; once the exchange finds that passed, the reads go on
+  // for kHandOverMs, with no wait beyond it. An interrupt (an APC) cuts the
+  // wait short. On failure the reply is left as it was and the link stays
+  // open.
   bool Exchange(const std::uint8_t (&command)[kPayloadSize],
                 std::uint8_t (&reply)[kPayloadSize]);
   void Close();
 
  private:
-  bool Await(OVERLAPPED& operation, BOOL started, platform::Deadline& limit, DWORD& bytes);
+  // The exchange's limit, then the hand-over after it.
+  struct Limits {
+    platform::Deadline limit;
+    platform::Deadline handOver;
+    // Set by a wait that the hand-over's end bounds.
+    bool handingOver = false;
+    // What the next wait may take; 0 once the hand-over is over too.
+    DWORD WaitMs();
+  };
+  enum class Ended { kDone, kTimedOut, kFailed };
+  Ended Await(OVERLAPPED& operation, BOOL started, Limits& limits, DWORD& bytes);
 
   HANDLE handle = nullptr;
   // Signalled when the operation in flight on handle ends.
