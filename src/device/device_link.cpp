@@ -51,9 +51,9 @@ bool DeviceLink::Exchange(const std::uint8_t (&command)[kPayloadSize],
   // One limit for all of the exchange's waits, so that reports with other
   // echo bytes cannot keep it waiting either. It runs from the first time
   // it is asked: the first wait, or the first report that is no answer; a
-  // report there at once needs no clock. The hand-over runs from the first
-  // time the exchange finds the limit passed.
-  Limits limits{{SystemTick, kReadTimeoutMs}, {SystemTick, kHandOverMs}};
+  // report there at once needs no clock. The reads of what is queued then
+  // run from the first time the exchange finds the limit passed.
+  Limits limits{{SystemTick, kReadTimeoutMs}, {SystemTick, kQueuedReadsMs}};
   OVERLAPPED operation{};
   operation.hEvent = event;
   DWORD written = 0;
@@ -72,19 +72,18 @@ bool DeviceLink::Exchange(const std::uint8_t (&command)[kPayloadSize],
         ReadFile(handle, inReport.get(), caps.InputReportByteLength, nullptr, &operation);
     const Ended ended = Await(operation, reading, limits, read);
     if (ended == Ended::kFailed) return false;
-    // A read still pending at the limit may be handing over a report that
-    // came in time: the hand-over's reads take it.
+    // A read still pending at the limit was cancelled: a report that came
+    // in time meanwhile is queued, and the next read takes it at once.
     if (ended == Ended::kTimedOut) {
-      if (limits.handingOver) return false;
+      if (limits.past) return false;
       continue;
     }
     // A report too short to hold the echo byte cannot be told apart from
     // the answer, and is no answer either.
     if (read < kReportSize) return false;
     if (inReport[kReportSize - 1] == outReport[kReportSize - 1]) break;
-    // Past the hand-over, a unit that sends report after report must not
-    // keep it going either.
-    if (limits.WaitMs() == 0) return false;
+    // A unit that sends report after report must not keep it going either.
+    if (limits.Over()) return false;
   }
   if (read != caps.InputReportByteLength) return false;
 
@@ -94,14 +93,19 @@ bool DeviceLink::Exchange(const std::uint8_t (&command)[kPayloadSize],
 
 DWORD DeviceLink::Limits::WaitMs() {
   const DWORD left = limit.RemainingMs();
-  handingOver = left == 0;
-  return handingOver ? handOver.RemainingMs() : left;
+  past = left == 0;
+  return left;
+}
+
+bool DeviceLink::Limits::Over() {
+  return limit.RemainingMs() == 0 && queuedReads.RemainingMs() == 0;
 }
 
 // An operation that has not ended by the limit, or whose wait an interrupt
 // cut short, is cancelled, and its end awaited before its buffer is touched.
 // One that ended all the same, before the cancel took, has done its work;
-// past the hand-over, what it read came too late to count.
+// past the limit, what it read was not queued when it started, and does not
+// count.
 DeviceLink::Ended DeviceLink::Await(OVERLAPPED& operation, BOOL started, Limits& limits,
                                     DWORD& bytes) {
   bytes = 0;
@@ -112,7 +116,7 @@ DeviceLink::Ended DeviceLink::Await(OVERLAPPED& operation, BOOL started, Limits&
       CancelIo(handle);
       const BOOL ended = GetOverlappedResult(handle, &operation, &bytes, TRUE);
       if (woken != WAIT_TIMEOUT) return Ended::kFailed;
-      return ended && !limits.handingOver ? Ended::kDone : Ended::kTimedOut;
+      return ended && !limits.past ? Ended::kDone : Ended::kTimedOut;
     }
   }
   return GetOverlappedResult(handle, &operation, &bytes, FALSE) ? Ended::kDone : Ended::kFailed;

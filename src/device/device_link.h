@@ -10,13 +10,11 @@
 
 namespace portpoll {
 
-// How long the reads go on once the exchange finds its limit passed: a
-// report that is there already may still take a moment to be handed over
-// (Wine's HID reads end pending, and complete once its driver process has
-// passed the report on), and a run held up past the limit (a stop, a
-// debugger) reads those that came meanwhile. A report that comes later than
-// this after the limit is never read as the answer.
-constexpr DWORD kHandOverMs = 30;
+// How long the reports already queued are still read once the exchange
+// finds its limit passed, as after a run held up (a stop, a debugger) while
+// they came; past the limit no read waits. Only a unit that sends reports
+// faster than they are read keeps the queue from running dry before.
+constexpr DWORD kQueuedReadsMs = 20;
 
 class DeviceLink {
  public:
@@ -29,23 +27,25 @@ class DeviceLink {
   // carry a payload; the link then holds nothing.
   bool Open(const wchar_t* path);
   // Sends one command and waits for the report that echoes it, for up to
-  // kReadTimeoutMs; once the exchange finds that passed, the reads go on
-  // for kHandOverMs, with no wait beyond it. An interrupt (an APC) cuts the
-  // wait short. On failure the reply is left as it was and the link stays
-  // open.
+  // kReadTimeoutMs; once the exchange finds that passed, only the reports
+  // already queued are read, for up to kQueuedReadsMs. An interrupt (an
+  // APC) cuts the wait short. On failure the reply is left as it was and
+  // the link stays open.
   bool Exchange(const std::uint8_t (&command)[kPayloadSize],
                 std::uint8_t (&reply)[kPayloadSize]);
   void Close();
 
  private:
-  // The exchange's limit, then the hand-over after it.
+  // The exchange's limit, then the reads of what is queued after it.
   struct Limits {
     platform::Deadline limit;
-    platform::Deadline handOver;
-    // Set by a wait that the hand-over's end bounds.
-    bool handingOver = false;
-    // What the next wait may take; 0 once the hand-over is over too.
+    platform::Deadline queuedReads;
+    // Set by a wait that starts past the limit.
+    bool past = false;
+    // What the next wait may take: none past the limit.
     DWORD WaitMs();
+    // Whether no more reports may be read.
+    bool Over();
   };
   enum class Ended { kDone, kTimedOut, kFailed };
   Ended Await(OVERLAPPED& operation, BOOL started, Limits& limits, DWORD& bytes);

@@ -1,8 +1,9 @@
 // Runs of portpoll-sim whose unit sends its reports at set times after the
-// command: an answer counts when it came by the exchange's limit and its
-// hand-over, whatever other reports came before or after it, and a run
-// stopped past the limit still reads the reports that came meanwhile. Times
-// are after the command reached the unit; each case has a margin that the
+// command: an answer counts when it came by the exchange's limit, whatever
+// other reports came before or after it; a unit that floods reports is
+// read for the queued reads' span at most; and a run stopped past the limit
+// still reads the reports that came meanwhile. Times are after the command
+// reached the unit; each case outside the limit has a margin that the
 // machine's time scale widens, so that no scheduling decides it.
 #include <gtest/gtest.h>
 
@@ -28,12 +29,13 @@ using std::chrono::milliseconds;
 
 std::string Ms(milliseconds ms) { return std::to_string(ms.count()); }
 
-TEST(Limit, AnAnswerCountsByTheLimitAndItsHandOverWhateverElseComes) {
+TEST(Limit, AnAnswerCountsByTheLimitWhateverElseComes) {
   const milliseconds limit{portpoll::kReadTimeoutMs};
-  const milliseconds handOver{portpoll::kHandOverMs};
-  const milliseconds bound = limit + handOver;
-  // After the bound by far more than the stand-in's tick (a few ms) or a
+  // Past the limit, a flood of reports is read this long at most.
+  const milliseconds bound = limit + milliseconds(portpoll::kQueuedReadsMs);
+  // After the limit by far more than the stand-in's tick (a few ms) or a
   // run held up a while by a busy machine.
+  const std::string justLate = Ms(limit + Scaled(milliseconds(50)));
   const std::string late = Ms(bound + Scaled(milliseconds(100)));
   const std::string early = Ms(limit - Scaled(milliseconds(100)));
   const std::string answered = support::Count(1) + "0,0,01,00\n";
@@ -46,18 +48,17 @@ TEST(Limit, AnAnswerCountsByTheLimitAndItsHandOverWhateverElseComes) {
   } cases[] = {
       {"the answer before the limit", "answer@" + early, false, answered},
       {"the answer at the limit", "answer@" + Ms(limit), false, answered},
-      {"the answer in the hand-over", "answer@" + Ms(limit + handOver / 2), false, answered},
-      {"the answer after the hand-over", "answer@" + late, false, failed},
+      {"the answer just after the limit", "answer@" + justLate, false, failed},
       {"another report before the answer", "other@500,answer@" + early, false, answered},
       {"a run of others before the answer",
        "other@" + Ms(limit / 2) + ".." + Ms(limit / 2 + milliseconds(150)) + "/10,answer@" + early,
        false, answered},
       {"others after the answer", "answer@" + early + ",other@" + early + ".." + late + "/5", false,
        answered},
-      {"another report just before the limit, the answer late",
-       "other@" + Ms(limit - milliseconds(1)) + ",answer@" + late, false, failed},
-      {"a run of others across the limit, the answer late",
-       "other@" + early + ".." + late + "/10,answer@" + late, false, failed},
+      {"another report just before the limit, the answer just after",
+       "other@" + Ms(limit - milliseconds(1)) + ",answer@" + justLate, false, failed},
+      {"a run of others across the limit, the answer just after",
+       "other@" + early + ".." + justLate + "/10,answer@" + justLate, false, failed},
       {"a unit that floods others, no answer", "other@0..3000/1", false, failed},
       {"a unit that floods others, the answer late", "other@0..3000/1,answer@" + late, false,
        failed},
@@ -68,7 +69,7 @@ TEST(Limit, AnAnswerCountsByTheLimitAndItsHandOverWhateverElseComes) {
       {"stopped past the limit, three others queued ahead", "other@800..802/1,answer@803", true,
        answered},
       // Once continued, the wait it was stopped in is over: a report that
-      // comes then is read only in the hand-over.
+      // comes then is not waited for.
       {"stopped past the limit, the answer after the continue", "answer@2500", true, failed},
   };
   for (const auto& c : cases) {
