@@ -37,14 +37,15 @@ Schedule Both(Schedule first, const Schedule& second) {
 
 // The schedules, with times after the command reached the unit: inside the
 // limit by a margin that covers the way of the command to the unit and of
-// a report back (several ms through Wine), or outside the limit and its
-// hand-over by as much, so that no scheduling decides a case.
+// a report back (several ms through Wine), or outside it by a margin, and
+// outside the span of the queued reads too for a unit that sends report
+// after report, so that no scheduling decides a case.
 void ReportsAtSetTimes(const Context& context, Outcome& outcome) {
   const milliseconds limit{portpoll::kReadTimeoutMs};
-  const milliseconds bound = limit + milliseconds(portpoll::kHandOverMs);
-  const milliseconds margin = Scaled(milliseconds(100));
-  const milliseconds early = limit - margin;
-  const milliseconds late = bound + margin;
+  const milliseconds early = limit - Scaled(milliseconds(100));
+  const milliseconds justLate = limit + Scaled(milliseconds(50));
+  const milliseconds late =
+      limit + milliseconds(portpoll::kQueuedReadsMs) + Scaled(milliseconds(100));
   const struct {
     const char* name;
     Schedule sends;
@@ -52,19 +53,21 @@ void ReportsAtSetTimes(const Context& context, Outcome& outcome) {
     bool stopped;  // 0.2 s after the command, for 2 s
   } cases[] = {
       {"the answer before the limit", Answer(early), true, false},
-      {"the answer after the limit and its hand-over", Answer(late), false, false},
+      {"the answer just after the limit", Answer(justLate), false, false},
       {"another report, then the answer", Both(Others(limit / 2, limit / 2), Answer(early)), true,
        false},
       {"a run of others, then the answer",
        Both(Others(early - milliseconds(160), early - milliseconds(10)), Answer(early)), true, false},
       {"the answer, then others past the limit", Both(Answer(early), Others(early, late)), true,
        false},
-      {"another report before the limit, the answer late", Both(Others(early, early), Answer(late)),
-       false, false},
+      {"another report before the limit, the answer just after",
+       Both(Others(early, early), Answer(justLate)), false, false},
       {"a run of others across the limit, the answer late", Both(Others(early, late), Answer(late)),
        false, false},
       {"others every 10 ms, no answer", Others(milliseconds(0), late + milliseconds(300)), false,
        false},
+      {"others every 10 ms, the answer late",
+       Both(Others(milliseconds(0), late + milliseconds(300)), Answer(late)), false, false},
       {"others every 10 ms, the answer in time",
        Both(Others(milliseconds(0), late + milliseconds(300)), Answer(early)), true, false},
       {"stopped past the limit, the answer queued", Answer(milliseconds(800)), true, true},
@@ -142,7 +145,7 @@ void HandOverTimes(const Context& context, Outcome& outcome) {
 
 std::vector<Case> LimitCases(const Target& target) {
   std::vector<Case> cases = {
-      {"reports at set times: the answer counts by the limit and its hand-over", ReportsAtSetTimes}};
+      {"reports at set times: the answer counts by the limit, whatever else comes", ReportsAtSetTimes}};
   if (target.Windows()) cases.push_back({"the time Wine takes to hand over a queued report", HandOverTimes});
   return cases;
 }
