@@ -45,7 +45,8 @@ bool Emulable(const DeviceConfig& config) {
 bool SleepUntil(std::chrono::steady_clock::time_point then, int stop) {
   pollfd waiting{stop, POLLIN, 0};
   for (;;) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(then - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(then - std::chrono::steady_clock::now());
     if (left.count() <= 0) return true;
     const int woken = poll(&waiting, 1, static_cast<int>(left.count()));
     if (woken > 0) return false;

@@ -45,8 +45,8 @@ bool UnitAnswers::Answer(const std::uint8_t* payload, std::size_t length, Exchan
     bool answered = false;
     for (std::size_t i = 0; i < config_.schedule.size(); ++i) {
       const TimedReport& timed = config_.schedule[i];
-      exchange.reports.push_back(timed.answer ? AnswerReport(config_, n, echo)
-                                              : Stale(static_cast<std::uint8_t>(echo + 1 + i % 255)));
+      const auto other = static_cast<std::uint8_t>(echo + 1 + i % 255);
+      exchange.reports.push_back(timed.answer ? AnswerReport(config_, n, echo) : Stale(other));
       exchange.after.push_back(timed.after);
       answered = answered || timed.answer;
     }

@@ -16,7 +16,7 @@ namespace vmcases {
 namespace {
 
 using rig::process::Scaled;
-using std::chrono::milliseconds;
+using milliseconds = std::chrono::milliseconds;
 using unitmodel::TimedReport;
 using Schedule = std::vector<TimedReport>;
 
@@ -57,7 +57,8 @@ void ReportsAtSetTimes(const Context& context, Outcome& outcome) {
       {"another report, then the answer", Both(Others(limit / 2, limit / 2), Answer(early)), true,
        false},
       {"a run of others, then the answer",
-       Both(Others(early - milliseconds(160), early - milliseconds(10)), Answer(early)), true, false},
+       Both(Others(early - milliseconds(160), early - milliseconds(10)), Answer(early)), true,
+       false},
       {"the answer, then others past the limit", Both(Answer(early), Others(early, late)), true,
        false},
       {"another report before the limit, the answer just after",
@@ -72,7 +73,8 @@ void ReportsAtSetTimes(const Context& context, Outcome& outcome) {
        Both(Others(milliseconds(0), late + milliseconds(300)), Answer(early)), true, false},
       {"stopped past the limit, the answer queued", Answer(milliseconds(800)), true, true},
       {"stopped past the limit, three others queued ahead",
-       Both(Others(milliseconds(800), milliseconds(802), milliseconds(1)), Answer(milliseconds(803))),
+       Both(Others(milliseconds(800), milliseconds(802), milliseconds(1)),
+            Answer(milliseconds(803))),
        true, true},
       {"stopped past the limit, the answer after the continue", Answer(milliseconds(2600)), false,
        true},
@@ -101,9 +103,9 @@ void ReportsAtSetTimes(const Context& context, Outcome& outcome) {
                                  : Texts({CountText(2), CommunicationErrorText(1)}),
                       c.answered ? 0 : 2, "ja_JP.UTF-8",
                       c.stopped ? std::function<void(pid_t)>(stop) : nullptr);
-    const double ended =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - unit.LastCommandAt()).count();
-    std::printf("  seen: %s: ended %.3f s after the command\n", c.name, ended);
+    const std::chrono::duration<double> ended =
+        std::chrono::steady_clock::now() - unit.LastCommandAt();
+    std::printf("  seen: %s: ended %.3f s after the command\n", c.name, ended.count());
     // Loose, and only to show that the schedule held: the exit code decides.
     const auto answer = std::find_if(c.sends.begin(), c.sends.end(),
                                      [](const TimedReport& report) { return report.answer; });
@@ -111,8 +113,9 @@ void ReportsAtSetTimes(const Context& context, Outcome& outcome) {
                         : c.answered ? std::chrono::duration<double>(answer->after).count()
                                      : 0.9;
     const double slack = rig::process::TimeScale() * (context.target.Windows() ? 5.0 : 1.0);
-    outcome.Expect(ended >= from && ended < (c.stopped ? 2.2 : 1.0) + slack,
-                   std::string(c.name) + ": ended " + std::to_string(ended) + " s after the command");
+    outcome.Expect(ended.count() >= from && ended.count() < (c.stopped ? 2.2 : 1.0) + slack,
+                   std::string(c.name) + ": ended " + std::to_string(ended.count()) +
+                       " s after the command");
     outcome.Expect(!c.stopped || resumedAfter > 0, std::string(c.name) + ": never stopped");
     // The reports of this schedule are all sent before the next run opens
     // the unit, so that none reaches it.
@@ -120,21 +123,25 @@ void ReportsAtSetTimes(const Context& context, Outcome& outcome) {
   }
 }
 
-// Windows only: the figures behind the hand-over, for each report of a
-// queue: one other report ahead, three, and sixteen.
-void HandOverTimes(const Context& context, Outcome& outcome) {
+// Windows only: how long Wine takes to read a report already queued, for
+// each report of a queue with one other report ahead of the answer, three,
+// and sixteen: the figures behind reading no more than the queue past the
+// limit.
+void QueuedReadTimes(const Context& context, Outcome& outcome) {
   Units units = Make({Unit(0x0120, 0x01, 0xA0)});
   if (!PlugAll(units, outcome)) return;
   Session session(context.target, units, outcome);
   if (!session.Ready()) return;
+  // Built beside the warm-up.
+  const std::string& warmUp = context.target.hidWarmUp;
+  std::string probe =
+      "Z:" + warmUp.substr(0, warmUp.rfind('/') + 1) + "portpoll_hand_over_probe.exe";
+  std::replace(probe.begin(), probe.end(), '/', '\\');
   std::string folder;
   for (int others : {1, 3, 16}) {
-    units[0]->SetSchedule(Both(Others(milliseconds(10), milliseconds(10 + others - 1), milliseconds(1)),
-                               Answer(milliseconds(10 + others))));
-    // Built beside the warm-up.
-    std::string probe = "Z:" + context.target.hidWarmUp.substr(0, context.target.hidWarmUp.rfind('/') + 1) +
-                        "portpoll_hand_over_probe.exe";
-    std::replace(probe.begin(), probe.end(), '/', '\\');
+    const milliseconds last{10 + others - 1};
+    units[0]->SetSchedule(
+        Both(Others(milliseconds(10), last, milliseconds(1)), Answer(last + milliseconds(1))));
     const rig::process::ChildResult run = session.RunBatch("@" + probe + "\n", "C.UTF-8", folder);
     std::printf("  seen: %d others ahead: %s", others, run.out.c_str());
     outcome.Expect(run.exitCode == 0, "the probe: " + run.Describe());
@@ -145,8 +152,11 @@ void HandOverTimes(const Context& context, Outcome& outcome) {
 
 std::vector<Case> LimitCases(const Target& target) {
   std::vector<Case> cases = {
-      {"reports at set times: the answer counts by the limit, whatever else comes", ReportsAtSetTimes}};
-  if (target.Windows()) cases.push_back({"the time Wine takes to hand over a queued report", HandOverTimes});
+      {"reports at set times: the answer counts by the limit, whatever else comes",
+       ReportsAtSetTimes}};
+  if (target.Windows()) {
+    cases.push_back({"the time Wine takes to read a report already queued", QueuedReadTimes});
+  }
   return cases;
 }
 

@@ -1,6 +1,6 @@
 // Cases for every program under test: a unit that sends its reports at set
-// times after each command, against the exchange's limit and its hand-over;
-// under Wine also the times of the hand-over itself.
+// times after each command, against the exchange's limit; under Wine also
+// how long a report already queued takes to read.
 #pragma once
 
 #include <vector>
