@@ -16,11 +16,15 @@ set(PORTPOLL_CONTACT "portpoll maintainers <maintainers@portpoll.invalid>" CACHE
 set(PORTPOLL_HOMEPAGE "https://portpoll.invalid/" CACHE STRING
   "The project's home page: the package's Homepage")
 set(CPACK_PACKAGE_CONTACT ${PORTPOLL_CONTACT})
+include(${PROJECT_SOURCE_DIR}/cmake/release/release_readme.cmake)
+portpoll_release_readmes(${CMAKE_BINARY_DIR}/release-docs PORTPOLL_RELEASE_READMES)
 
 if(WIN32)
+  # Installing builds what it installs (see packaging/linux/install.cmake).
+  install(CODE "execute_process(COMMAND \"${CMAKE_COMMAND}\" --build \"${CMAKE_BINARY_DIR}\"
+    --target portpoll COMMAND_ERROR_IS_FATAL ANY)")
   install(TARGETS portpoll RUNTIME DESTINATION .)
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/README.ja.md
-    ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+  install(FILES ${PORTPOLL_RELEASE_READMES} ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
     DESTINATION .)
   if(CMAKE_SIZEOF_VOID_P EQUAL 8)
     set(PORTPOLL_PACKAGE_ARCH x64)

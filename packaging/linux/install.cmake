@@ -4,6 +4,11 @@
 # and /etc. The Debian package installs the same under /usr.
 include(GNUInstallDirs)
 
+# cmake --install builds what it installs, so that it works after a build of
+# less than everything (scripts/demo builds portpoll-sim only).
+install(CODE "execute_process(COMMAND \"${CMAKE_COMMAND}\" --build \"${CMAKE_BINARY_DIR}\"
+  --target portpoll portpoll_compressed_docs COMMAND_ERROR_IS_FATAL ANY)")
+
 install(TARGETS portpoll RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # A stripping install (the package's) also drops the compilers' notes, as
 # Debian's own packages do.
@@ -43,13 +48,12 @@ endif()
 add_custom_target(portpoll_compressed_docs ALL DEPENDS ${compressed})
 install(FILES ${PORTPOLL_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-# The guides and what they link to. The licence is the copyright file's, so
+# The guides, as a release ships them, and what they link to. The licence is the copyright file's, so
 # LICENSE points there rather than being a second copy.
 configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/copyright.in ${CMAKE_CURRENT_BINARY_DIR}/copyright
   @ONLY)
 file(CREATE_LINK copyright ${CMAKE_CURRENT_BINARY_DIR}/LICENSE SYMBOLIC)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/README.ja.md
-              ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${CMAKE_CURRENT_BINARY_DIR}/copyright
+install(FILES ${PORTPOLL_RELEASE_READMES} ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${CMAKE_CURRENT_BINARY_DIR}/copyright
               ${CMAKE_CURRENT_BINARY_DIR}/LICENSE
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # Debian's names for the upstream and the Debian changelog only belong in

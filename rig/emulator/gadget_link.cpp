@@ -58,7 +58,7 @@ std::string FreeController() {
   return "";
 }
 
-class GadgetLink : public ReportLink {
+class GadgetLink final : public ReportLink {
  public:
   ~GadgetLink() override {
     if (dir_.empty()) return;
@@ -104,7 +104,7 @@ class GadgetLink : public ReportLink {
     const std::string number = ReadLine(function + "/dev");
     const std::string node = FindWithin([&number] {
       for (const std::string& hidg : Entries(kHidgClass)) {
-        const std::string path = "/dev/" + hidg;
+        std::string path = "/dev/" + hidg;
         if (ReadLine(std::string(kHidgClass) + "/" + hidg + "/dev") == number &&
             access(path.c_str(), F_OK) == 0) {
           return path;

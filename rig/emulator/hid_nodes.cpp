@@ -35,7 +35,7 @@ std::vector<std::string> Entries(const std::string& directory) {
 std::string FindNode(const std::string& uniq) {
   for (const std::string& node : Entries(kHidrawClass)) {
     std::ifstream uevent(std::string(kHidrawClass) + "/" + node + "/device/uevent");
-    const std::string path = "/dev/" + node;
+    std::string path = "/dev/" + node;
     for (std::string line; std::getline(uevent, line);) {
       if (line == "HID_UNIQ=" + uniq && access(path.c_str(), F_OK) == 0) return path;
     }

@@ -63,7 +63,7 @@ int CreateDevice(std::uint16_t vendorId, std::uint16_t productId,
   return fd;
 }
 
-class UhidLink : public ReportLink {
+class UhidLink final : public ReportLink {
  public:
   ~UhidLink() override {
     if (fd_ < 0) return;

@@ -70,8 +70,13 @@ for preset in "${presets[@]}"; do
   [ "$contents" = "./CHANGELOG.md ./LICENSE ./README.ja.md ./README.md ./portpoll.exe " ] ||
     fail "unexpected zip contents: $contents"
   cmp "$unpacked/portpoll.exe" "$exe"
-  for doc in README.md README.ja.md LICENSE CHANGELOG.md; do
+  for doc in LICENSE CHANGELOG.md; do
     cmp "$unpacked/$doc" "$doc"
+  done
+  # The READMEs as a release ships them (cmake/release/release_readme.cmake).
+  for doc in README.md README.ja.md; do
+    cmp "$unpacked/$doc" "build/$preset/release-docs/$doc"
+    grep -q -e '<!-- repository' -e '@PORTPOLL_' "$unpacked/$doc" && fail "$doc in the zip keeps the repository's text"
   done
   scripts/check-doc-links "$unpacked" "$unpacked"/*.md || fail "the zip's guides link outside it"
   checksum=$zip.sha256

@@ -47,12 +47,26 @@ for heading in SYNOPSIS OPTIONS OUTPUT 'EXIT STATUS' FILES NOTES EXAMPLES; do
   grep -q "^$heading" <<<"$page" || fail "man -l shows no $heading"
 done
 grep -qF "$(tests/support/run-text NotFound)" <<<"$page" || fail "man -l does not show the not-found text"
+# No word broken at a line end, at the widths a terminal has: a line that
+# ends in a letter and a hyphen, the next one going on with the word.
+for source in docs/portpoll.1 docs/portpoll.ja.1; do
+  for width in 60 70 80; do
+    broken=$(LANG=ja_JP.UTF-8 MANWIDTH=$width timeout 60 man -l "$source" 2>/dev/null |
+      perl -CSD -ne 'chomp; print "$previous / $_\n" if $previous ne "" && /^\s*\p{L}/;
+                     $previous = /\p{L}[-\x{2010}]$/ ? $_ : ""')
+    [ -z "$broken" ] || fail "$source at $width columns breaks words at line ends:
+$broken"
+  done
+done
 
 echo "--- Japanese text in the Markdown guides"
 git ls-files -z '*.md' | xargs -0 scripts/check-japanese-line-breaks ||
   fail "a Markdown file breaks a line inside a Japanese sentence"
 
 echo "--- cmake --install, default prefix"
+# Installing builds what it installs, as after scripts/demo, which builds
+# portpoll-sim only.
+rm -f "$build/src/portpoll" "$build"/portpoll.1.gz "$build"/ja/portpoll.1.gz
 DESTDIR="$PWD/$work/destdir" timeout 60 cmake --install "$build" >/dev/null
 installed=$(cd "$work/destdir" && find . ! -type d | LC_ALL=C sort)
 expected="./usr/local/bin/portpoll
@@ -95,11 +109,18 @@ $contents"
 unpacked=$work/unpacked
 timeout 60 dpkg-deb -x "$deb" "$unpacked"
 doc=$unpacked/usr/share/doc/portpoll
-cmp "$doc/README.md" README.md
-cmp "$doc/README.ja.md" README.ja.md
 cmp "$doc/CHANGELOG.md" CHANGELOG.md
 contact=$(sed -n 's/^PORTPOLL_CONTACT:STRING=//p' "$build/CMakeCache.txt")
 homepage=$(sed -n 's/^PORTPOLL_HOMEPAGE:STRING=//p' "$build/CMakeCache.txt")
+# The READMEs as a release ships them: its own text in place of the
+# repository's, with the home page and the contact.
+for readme in README.md README.ja.md; do
+  cmp "$doc/$readme" "$build/release-docs/$readme"
+  grep -q -e '<!-- repository' -e '<!-- release' -e '@PORTPOLL_' "$doc/$readme" &&
+    fail "$readme in the package keeps the repository's text or a placeholder"
+  grep -qF "$homepage" "$doc/$readme" && grep -qF "$contact" "$doc/$readme" ||
+    fail "$readme in the package does not name the home page and the contact"
+done
 cmp "$doc/copyright" <(sed "s|@PORTPOLL_CONTACT@|$contact|" packaging/linux/debian/copyright.in)
 cmp <(gzip -dc "$doc/changelog.gz") CHANGELOG.md
 cmp <(gzip -dc "$doc/changelog.Debian.gz") packaging/linux/debian/changelog
@@ -160,6 +181,11 @@ released=$release/$(basename "$deb")
   fail "the release's package names: $(dpkg-deb -f "$released" Maintainer Homepage)"
 dpkg-deb --fsys-tarfile "$released" | tar -xOf - ./usr/share/doc/portpoll/copyright |
   grep -Fqx "Upstream-Contact: $release_contact" || fail "the release's copyright file names another contact"
+for readme in README.md README.ja.md; do
+  dpkg-deb --fsys-tarfile "$released" | tar -xOf - "./usr/share/doc/portpoll/$readme" >"$work/released.$readme"
+  grep -qF "$release_homepage" "$work/released.$readme" && grep -qF "$release_contact" "$work/released.$readme" ||
+    fail "the release's $readme does not name its home page and contact"
+done
 # A user's check of that release, with the contact and home page read from
 # the published package as docs/building.md gives it.
 published=$PWD/$work/published
@@ -174,14 +200,11 @@ scripts/rebuild-release "$rebuild" release-linux \
   fail "the package packed again with its own contact and home page differs"
 
 echo "--- lintian"
-# Every tag down to the informational and pedantic ones, but one: the first
-# Debian upload of a package closes its request bug; this package is not
-# uploaded to Debian, so there is none to close.
+# Every tag down to the informational and pedantic ones.
 lintian_output=$(timeout 300 lintian -I -E --pedantic "$deb" 2>&1 |
   grep -v 'running with root privileges') || true
 echo "$lintian_output"
-[ "$lintian_output" = "W: portpoll: initial-upload-closes-no-bugs [usr/share/doc/portpoll/changelog.Debian.gz:1]" ] ||
-  fail "lintian reports more than initial-upload-closes-no-bugs"
+[ -z "$lintian_output" ] || fail "lintian reports tags"
 
 echo "--- install and removal in a throwaway root"
 # A minimal Debian root, made once per build tree and unpacked afresh for

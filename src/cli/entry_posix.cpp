@@ -109,6 +109,8 @@ std::optional<portpoll::RunSettings> ReadArguments(int argc, char** argv) {
 void portpoll::RunPosixMain(int argc, char** argv) {
   TakeUpClosedStandardDescriptors();
   portpoll::CatchInterrupts();
-  std::setlocale(LC_ALL, "");
+  // Where the user's locale is unknown the C locale stays, as in any C
+  // program: the texts then end at their first character it cannot write.
+  (void)std::setlocale(LC_ALL, "");
   portpoll::EndRun(portpoll::RunProgram(ReadArguments(argc, argv)));
 }

@@ -8,6 +8,8 @@
 
 int wmain(int argc, wchar_t** argv) {
   portpoll::CatchInterrupts();
-  std::setlocale(LC_ALL, "");
+  // Where the user's locale is unknown the C locale stays, as in any C
+  // program: the texts then end at their first character it cannot write.
+  (void)std::setlocale(LC_ALL, "");
   portpoll::EndRun(portpoll::RunProgram(portpoll::ParseCommandLine(argc, argv)));
 }

@@ -64,7 +64,9 @@ void CatchInterrupts() {
 bool Interrupted() { return caught.load() != 0; }
 
 void EndInterrupted() {
-  std::fflush(stdout);
+  // The run ends by the signal however the flush went: no exit code is
+  // left to tell of a failure.
+  (void)std::fflush(stdout);
   const int signal = caught.load();
   struct sigaction fallback {};
   fallback.sa_handler = SIG_DFL;
@@ -74,7 +76,8 @@ void EndInterrupted() {
   sigemptyset(&only);
   sigaddset(&only, signal);
   sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  raise(signal);
+  // Should the signal not end it, the exit code says it as a shell would.
+  (void)raise(signal);
   _exit(128 + signal);
 }
 

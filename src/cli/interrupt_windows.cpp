@@ -48,7 +48,8 @@ void CatchInterrupts() {
 bool Interrupted() { return caught.load(); }
 
 void EndInterrupted() {
-  std::fflush(stdout);
+  // The run ends with the Ctrl-C code however the flush went.
+  (void)std::fflush(stdout);
   ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 

@@ -14,6 +14,9 @@ constexpr std::size_t kMaxTextLength = 256;
 
 }  // namespace
 
+// Variadic as swprintf is: a parameter pack would hand its arguments to
+// swprintf just as unchecked, for no compiler checks a wide format.
+// NOLINTNEXTLINE(cert-dcl50-cpp)
 bool WriteText(const wchar_t* format, ...) {
   wchar_t text[kMaxTextLength];
   std::va_list arguments;

@@ -69,15 +69,27 @@ for guide in README.md README.ja.md; do
     text=$(not_found "$locale"; echo .)
     text=${text%.}
     run "$guide" cmd-exit-code "$locale"
-    expect 1 "portpoll ended with 1" readings.csv "$text"
-    run "$guide" cmd-csv "$locale"
-    [ -e "$dir/readings.csv" ] && fail "$guide cmd-csv under $locale: made readings.csv"
     expect 1 "portpoll ended with 1" run.txt "$text"
+    # The not-found text is shown again, as Wine's cmd echoes it (it
+    # garbles the Japanese), and readings.csv is made empty.
+    run "$guide" cmd-csv "$locale"
+    [ "$(head -n 1 "$dir/stdout")" = "$(printf 'portpoll ended with 1\r')" ] &&
+      [ "$(sed -n 2p "$dir/stdout" | cut -c1-7)" = USB-IO2 ] && [ "$(wc -l <"$dir/stdout")" -eq 2 ] ||
+      fail "$guide cmd-csv under $locale printed: $(od -An -c "$dir/stdout")"
+    [ -f "$dir/readings.csv" ] && [ ! -s "$dir/readings.csv" ] || fail "$guide cmd-csv under $locale: readings.csv not made empty"
+    printf '%s' "$text" | cmp -s - "$dir/run.txt" || fail "$guide cmd-csv under $locale: run.txt holds $(od -An -c "$dir/run.txt")"
+    tally
+    # Three runs in place of a hundred: no line from a run without a unit.
+    run "$guide" cmd-timestamps "$locale" 's/(1,1,100)/(1,1,3)/'
+    grep -q '(1,1,3)' "$dir/example.cmd" || fail "$guide cmd-timestamps: no loop of 100 runs to shorten"
+    [ -f "$dir/readings.csv" ] && [ ! -s "$dir/readings.csv" ] && [ ! -s "$dir/stdout" ] && [ ! -s "$dir/stderr" ] ||
+      fail "$guide cmd-timestamps under $locale: printed $(od -An -c "$dir/stdout"), readings.csv $(od -An -c "$dir/readings.csv" 2>&1)"
+    tally
   done
   run "$guide" cmd-exit-code C.UTF-8 's/^portpoll\.exe .*/cmd \/c exit -1073741510/'
   grep -q '^cmd /c exit' "$dir/example.cmd" || fail "$guide cmd-exit-code: no program line to replace"
   # Wine hands the code on as its low byte, 0x3a.
-  expect 58 "portpoll ended with -1073741510" readings.csv absent
+  expect 58 "portpoll ended with -1073741510" run.txt absent
 done
 
 echo "$((cases - failures)) passed, $failures failed"

@@ -12,8 +12,9 @@ int main(int argc, char** argv) {
   const char* text = std::getenv("PORTPOLL_SIM_SCENARIO");
   std::string error;
   if (!sim::LoadScenario(text ? text : sim::kDefaultScenario, host, error)) {
-    std::fprintf(stderr, "portpoll-sim: PORTPOLL_SIM_SCENARIO: cannot read '%s'\n",
-                 error.c_str());
+    // Nothing is left to tell of a failed write to the error stream.
+    (void)std::fprintf(stderr, "portpoll-sim: PORTPOLL_SIM_SCENARIO: cannot read '%s'\n",
+                       error.c_str());
     return 64;
   }
   standin::UseHost(&host);

@@ -13,7 +13,7 @@ namespace {
 constexpr std::uint32_t kMaxReportSizeBits = 256;
 constexpr std::uint32_t kMaxReportCount = 12288;
 constexpr std::uint32_t kMaxReportId = 255;
-constexpr std::uint64_t kMaxReportBits = (16384 - 1) * 8;
+constexpr std::uint64_t kMaxReportBits = std::uint64_t{16384 - 1} * 8;
 constexpr std::size_t kGlobalStackDepth = 4;
 // The kernel takes every item of tag 15 for a long item, and refuses those.
 constexpr int kLongItemTag = 0xF;

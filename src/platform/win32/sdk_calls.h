@@ -14,6 +14,7 @@
 
 extern "C" {
 #include <hidsdi.h>
+// It needs the types that hidsdi.h brings in.
 #include <hidpi.h>
 }
 

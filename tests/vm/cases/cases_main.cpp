@@ -4,6 +4,11 @@
 //   --portpoll PROGRAM --udevadm PROGRAM --rule FILE    the Linux portpoll
 //   --exe PROGRAM --ctrl-c-launcher PROGRAM --hid-warm-up PROGRAM
 //   --wine LOADER --prefix DIR                          a Windows portpoll.exe
+//   --filter PATTERN                                    only the cases it names
+//   --list                                              names them, runs none
+#include <fnmatch.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -11,17 +16,51 @@
 
 #include "guest_case.h"
 
+namespace {
+
+// Patterns with * and ?, separated by ':', as GoogleTest's filter; one
+// that begins with '-' leaves out the cases it matches (names have '-' and
+// ':' of their own, which * and ? match). No pattern to take in takes all.
+bool Matches(const std::string& filter, const char* name) {
+  bool anyIn = false;
+  bool in = false;
+  std::size_t start = 0;
+  while (start <= filter.size()) {
+    const std::size_t end = std::min(filter.find(':', start), filter.size());
+    const std::string pattern = filter.substr(start, end - start);
+    start = end + 1;
+    if (pattern.empty()) continue;
+    const bool out = pattern[0] == '-';
+    if (fnmatch(pattern.c_str() + (out ? 1 : 0), name, 0) == 0) {
+      if (out) return false;
+      in = true;
+    }
+    anyIn = anyIn || !out;
+  }
+  return in || !anyIn;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   vmcases::Context context;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  std::string filter;
+  bool list = false;
+  for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
-    if (option == "--portpoll" || option == "--exe") context.target.program = argv[i + 1];
-    if (option == "--wine") context.target.wine = argv[i + 1];
-    if (option == "--ctrl-c-launcher") context.target.ctrlCLauncher = argv[i + 1];
-    if (option == "--hid-warm-up") context.target.hidWarmUp = argv[i + 1];
-    if (option == "--prefix") context.target.prefix = argv[i + 1];
-    if (option == "--udevadm") context.udevadm = argv[i + 1];
-    if (option == "--rule") context.rule = argv[i + 1];
+    if (option == "--list") {
+      list = true;
+      continue;
+    }
+    if (++i == argc) break;
+    if (option == "--filter") filter = argv[i];
+    if (option == "--portpoll" || option == "--exe") context.target.program = argv[i];
+    if (option == "--wine") context.target.wine = argv[i];
+    if (option == "--ctrl-c-launcher") context.target.ctrlCLauncher = argv[i];
+    if (option == "--hid-warm-up") context.target.hidWarmUp = argv[i];
+    if (option == "--prefix") context.target.prefix = argv[i];
+    if (option == "--udevadm") context.udevadm = argv[i];
+    if (option == "--rule") context.rule = argv[i];
   }
   const bool windows = context.target.Windows() && !context.target.prefix.empty() &&
                        !context.target.ctrlCLauncher.empty() && !context.target.hidWarmUp.empty();
@@ -29,7 +68,8 @@ int main(int argc, char** argv) {
   if (context.target.program.empty() || (!windows && !linux)) {
     std::printf("usage: %s --portpoll PROGRAM --udevadm PROGRAM --rule FILE\n"
                 "       %s --exe PROGRAM --ctrl-c-launcher PROGRAM --hid-warm-up PROGRAM\n"
-                "         --wine LOADER --prefix DIR\n",
+                "         --wine LOADER --prefix DIR\n"
+                "       either with [--filter PATTERN] [--list]\n",
                 argv[0], argv[0]);
     return 2;
   }
@@ -44,9 +84,26 @@ int main(int argc, char** argv) {
     }
   }
 
+  std::vector<vmcases::Case> chosen;
+  for (vmcases::Case& c : cases) {
+    if (Matches(filter, c.name)) chosen.push_back(std::move(c));
+  }
+  // A filter that names nothing is a mistake, not a pass.
+  if (chosen.empty()) {
+    std::printf("no case matches the filter '%s'\n", filter.c_str());
+    return 1;
+  }
+  if (list) {
+    for (const vmcases::Case& c : chosen) std::printf("%s\n", c.name);
+    return 0;
+  }
+  if (!filter.empty()) {
+    std::printf("filter '%s': %zu of %zu cases\n", filter.c_str(), chosen.size(), cases.size());
+  }
+
   int passed = 0;
   int failed = 0;
-  for (const vmcases::Case& c : cases) {
+  for (const vmcases::Case& c : chosen) {
     // Names the case that a limit of the VM's stops.
     std::printf("RUN %s\n", c.name);
     std::fflush(stdout);
