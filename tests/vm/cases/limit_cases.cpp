@@ -113,9 +113,9 @@ void ReportsAtSetTimes(const Context& context, Outcome& outcome) {
                         : c.answered ? std::chrono::duration<double>(answer->after).count()
                                      : 0.9;
     const double slack = rig::process::TimeScale() * (context.target.Windows() ? 5.0 : 1.0);
-    outcome.Expect(ended.count() >= from && ended.count() < (c.stopped ? 2.2 : 1.0) + slack,
-                   std::string(c.name) + ": ended " + std::to_string(ended.count()) +
-                       " s after the command");
+    outcome.Expect(
+        ended.count() >= from && ended.count() < (c.stopped ? 2.2 : 1.0) + slack,
+        std::string(c.name) + ": ended " + std::to_string(ended.count()) + " s after the command");
     outcome.Expect(!c.stopped || resumedAfter > 0, std::string(c.name) + ": never stopped");
     // The reports of this schedule are all sent before the next run opens
     // the unit, so that none reaches it.
