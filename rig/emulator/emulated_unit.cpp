@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 
 #include "hid_nodes.h"
@@ -37,6 +38,19 @@ bool Emulable(const DeviceConfig& config) {
       return config.faultAtExchange >= 2;
     default:
       return config.faultAtExchange == 0;
+  }
+}
+
+// False once stop turns readable first.
+bool SleepUntil(std::chrono::steady_clock::time_point then, int stop) {
+  pollfd waiting{stop, POLLIN, 0};
+  for (;;) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(then - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return true;
+    const int woken = poll(&waiting, 1, static_cast<int>(left.count()));
+    if (woken > 0) return false;
+    if (woken < 0 && errno != EINTR) return false;
   }
 }
 
@@ -94,6 +108,16 @@ void EmulatedUnit::ResetCounts() {
   outputReports_ = 0;
 }
 
+void EmulatedUnit::SetSchedule(std::vector<unitmodel::TimedReport> schedule) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  config_.schedule = std::move(schedule);
+}
+
+std::chrono::steady_clock::time_point EmulatedUnit::LastCommandAt() const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return lastCommandAt_;
+}
+
 void EmulatedUnit::AddOtherReports(std::vector<unitmodel::Report>& reports) const {
   reports.back().resize(reports.back().size() + config_.answerExcess, 0);
   if (!config_.reportBeforeAnswer.empty()) {
@@ -113,18 +137,24 @@ void EmulatedUnit::Serve() {
     if (waiting[1].revents != 0) return;
     if (!link_->ReadOutput(payload)) return;
     if (payload.empty()) continue;
+    const auto received = std::chrono::steady_clock::now();
     ++outputReports_;
-    if (!answers_.Answer(payload.data(), payload.size(), exchange)) continue;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (!answers_.Answer(payload.data(), payload.size(), exchange)) continue;
+      lastCommandAt_ = received;
+    }
     if (exchange.fault == Fault::kGoneUnanswered) {
       link_->Remove();
       return;
     }
     if (!exchange.reports.empty()) AddOtherReports(exchange.reports);
-    if (!exchange.reports.empty() && config_.answerDelay.count() > 0) {
+    if (!exchange.reports.empty() && exchange.after.empty() && config_.answerDelay.count() > 0) {
       std::this_thread::sleep_for(config_.answerDelay);
     }
-    for (const unitmodel::Report& report : exchange.reports) {
-      if (!link_->SendInput(report, stop_)) return;
+    for (std::size_t i = 0; i < exchange.reports.size(); ++i) {
+      if (!exchange.after.empty() && !SleepUntil(received + exchange.after[i], stop_)) return;
+      if (!link_->SendInput(exchange.reports[i], stop_)) return;
     }
     // A unit gone at the next exchange fails that exchange's write.
     if (FaultAt(config_, answers_.Exchanges() + 1) == Fault::kGone) {

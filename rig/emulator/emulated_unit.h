@@ -5,8 +5,10 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,6 +57,11 @@ class EmulatedUnit {
   // Both counts and the unit model's back to none, as when just plugged,
   // once the exchanges so far have been answered.
   void ResetCounts();
+  // What the next poll commands get, and when (DeviceConfig::schedule); set
+  // between runs, while no command is on its way.
+  void SetSchedule(std::vector<unitmodel::TimedReport> schedule);
+  // When the last poll command reached the unit.
+  std::chrono::steady_clock::time_point LastCommandAt() const;
 
  private:
   void Serve();
@@ -68,6 +75,9 @@ class EmulatedUnit {
   std::string nodePath_;
   int stop_ = -1;
   std::atomic<std::uint32_t> outputReports_{0};
+  // The schedule is read by the server's thread as each command comes.
+  mutable std::mutex mutex_;
+  std::chrono::steady_clock::time_point lastCommandAt_;
   std::thread server_;
 };
 

@@ -19,7 +19,7 @@ skip_unless_met 30-vm scripts/install-deps
 builders=$(($(nproc) < 8 ? $(nproc) : 8))
 for preset in windows-x64 windows-x86; do
   cmake --preset "$preset" >/dev/null
-  cmake --build "build/$preset" -j "$builders" --target portpoll portpoll_ctrl_c_launcher portpoll_hid_warm_up
+  cmake --build "build/$preset" -j "$builders" --target portpoll portpoll_ctrl_c_launcher portpoll_hid_warm_up portpoll_hand_over_probe
 done
 cmake -S . -B build/vm -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPORTPOLL_VM_TESTS=ON \
   -DPORTPOLL_VM_PACKAGES_DIR="$packages" \

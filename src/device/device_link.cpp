@@ -1,6 +1,5 @@
 #include "device_link.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "open_device.h"
@@ -52,36 +51,39 @@ bool DeviceLink::Exchange(const std::uint8_t (&command)[kPayloadSize],
   // One limit for all of the exchange's waits, so that reports with other
   // echo bytes cannot keep it waiting either. It runs from the first time
   // it is asked: the first wait, or the first report that is no answer; a
-  // report there at once needs no clock.
-  platform::Deadline limit(SystemTick, kReadTimeoutMs);
+  // report there at once needs no clock. The reads of what is queued then
+  // run from the first time the exchange finds the limit passed.
+  Limits limits{{SystemTick, kReadTimeoutMs}, {SystemTick, kQueuedReadsMs}};
   OVERLAPPED operation{};
   operation.hEvent = event;
   DWORD written = 0;
   const BOOL writing =
       WriteFile(handle, outReport.get(), caps.OutputReportByteLength, nullptr, &operation);
-  if (!Await(operation, writing, limit, written) || written != caps.OutputReportByteLength) {
+  if (Await(operation, writing, limits, written) != Ended::kDone ||
+      written != caps.OutputReportByteLength) {
     return false;
   }
 
-  platform::Deadline late(SystemTick, kLateReadsMs);
-  platform::Deadline* waits = &limit;
   DWORD read = 0;
   for (;;) {
     operation = OVERLAPPED{};
     operation.hEvent = event;
     const BOOL reading =
         ReadFile(handle, inReport.get(), caps.InputReportByteLength, nullptr, &operation);
-    if (!Await(operation, reading, *waits, read)) return false;
+    const Ended ended = Await(operation, reading, limits, read);
+    if (ended == Ended::kFailed) return false;
+    // A read still pending at the limit was cancelled: a report that came
+    // in time meanwhile is queued, and the next read takes it at once.
+    if (ended == Ended::kTimedOut) {
+      if (limits.past) return false;
+      continue;
+    }
     // A report too short to hold the echo byte cannot be told apart from
     // the answer, and is no answer either.
     if (read < kReportSize) return false;
     if (inReport[kReportSize - 1] == outReport[kReportSize - 1]) break;
-    // Past the limit, a unit that sends report after report must not keep
-    // it going either.
-    if (limit.RemainingMs() == 0) {
-      waits = &late;
-      if (late.RemainingMs() == 0) return false;
-    }
+    // A unit that sends report after report must not keep it going either.
+    if (limits.Over()) return false;
   }
   if (read != caps.InputReportByteLength) return false;
 
@@ -89,23 +91,35 @@ bool DeviceLink::Exchange(const std::uint8_t (&command)[kPayloadSize],
   return true;
 }
 
+DWORD DeviceLink::Limits::WaitMs() {
+  const DWORD left = limit.RemainingMs();
+  past = left == 0;
+  return left;
+}
+
+bool DeviceLink::Limits::Over() {
+  return limit.RemainingMs() == 0 && queuedReads.RemainingMs() == 0;
+}
+
 // An operation that has not ended by the limit, or whose wait an interrupt
-// cut short, is cancelled, and its end awaited before its buffer is touched;
-// one that ended all the same, before the cancel took, has done its work.
-bool DeviceLink::Await(OVERLAPPED& operation, BOOL started, platform::Deadline& limit,
-                       DWORD& bytes) {
+// cut short, is cancelled, and its end awaited before its buffer is touched.
+// One that ended all the same, before the cancel took, has done its work;
+// past the limit, what it read was not queued when it started, and does not
+// count.
+DeviceLink::Ended DeviceLink::Await(OVERLAPPED& operation, BOOL started, Limits& limits,
+                                    DWORD& bytes) {
   bytes = 0;
   if (!started) {
-    if (GetLastError() != ERROR_IO_PENDING) return false;
-    const DWORD waitMs = std::max<DWORD>(limit.RemainingMs(), kHandOverMs);
-    const DWORD woken = WaitForSingleObjectEx(event, waitMs, TRUE);
+    if (GetLastError() != ERROR_IO_PENDING) return Ended::kFailed;
+    const DWORD woken = WaitForSingleObjectEx(event, limits.WaitMs(), TRUE);
     if (woken != WAIT_OBJECT_0) {
       CancelIo(handle);
       const BOOL ended = GetOverlappedResult(handle, &operation, &bytes, TRUE);
-      return woken == WAIT_TIMEOUT && ended;
+      if (woken != WAIT_TIMEOUT) return Ended::kFailed;
+      return ended && !limits.past ? Ended::kDone : Ended::kTimedOut;
     }
   }
-  return GetOverlappedResult(handle, &operation, &bytes, FALSE);
+  return GetOverlappedResult(handle, &operation, &bytes, FALSE) ? Ended::kDone : Ended::kFailed;
 }
 
 void DeviceLink::Close() {

@@ -10,13 +10,11 @@
 
 namespace portpoll {
 
-// The shortest wait for an operation: a report that is there already may
-// still take a moment to be handed over (Wine's HID reads end pending, and
-// complete once its driver process has passed the report on).
-constexpr DWORD kHandOverMs = 100;
-// How much longer the reports already there are read once the limit has
-// passed, as after a run held up (a stop, a debugger) while they came.
-constexpr DWORD kLateReadsMs = 200;
+// How long the reports already queued are still read once the exchange
+// finds its limit passed, as after a run held up (a stop, a debugger) while
+// they came; past the limit no read waits. Only a unit that sends reports
+// faster than they are read keeps the queue from running dry before.
+constexpr DWORD kQueuedReadsMs = 20;
 
 class DeviceLink {
  public:
@@ -29,15 +27,28 @@ class DeviceLink {
   // carry a payload; the link then holds nothing.
   bool Open(const wchar_t* path);
   // Sends one command and waits for the report that echoes it, for up to
-  // kReadTimeoutMs; once that has passed, the reports already there are
-  // still read, for kLateReadsMs. An interrupt (an APC) cuts the wait
-  // short. On failure the reply is left as it was and the link stays open.
+  // kReadTimeoutMs; once the exchange finds that passed, only the reports
+  // already queued are read, for up to kQueuedReadsMs. An interrupt (an
+  // APC) cuts the wait short. On failure the reply is left as it was and
+  // the link stays open.
   bool Exchange(const std::uint8_t (&command)[kPayloadSize],
                 std::uint8_t (&reply)[kPayloadSize]);
   void Close();
 
  private:
-  bool Await(OVERLAPPED& operation, BOOL started, platform::Deadline& limit, DWORD& bytes);
+  // The exchange's limit, then the reads of what is queued after it.
+  struct Limits {
+    platform::Deadline limit;
+    platform::Deadline queuedReads;
+    // Set by a wait that starts past the limit.
+    bool past = false;
+    // What the next wait may take: none past the limit.
+    DWORD WaitMs();
+    // Whether no more reports may be read.
+    bool Over();
+  };
+  enum class Ended { kDone, kTimedOut, kFailed };
+  Ended Await(OVERLAPPED& operation, BOOL started, Limits& limits, DWORD& bytes);
 
   HANDLE handle = nullptr;
   // Signalled when the operation in flight on handle ends.

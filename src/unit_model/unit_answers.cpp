@@ -41,6 +41,18 @@ bool UnitAnswers::Answer(const std::uint8_t* payload, std::size_t length, Exchan
   exchange.fault = FaultAt(config_, n + 1);
   staleEcho_ = static_cast<std::uint8_t>(echo + 1);
   if (!Answers(exchange.fault)) return true;
+  if (!config_.schedule.empty()) {
+    bool answered = false;
+    for (std::size_t i = 0; i < config_.schedule.size(); ++i) {
+      const TimedReport& timed = config_.schedule[i];
+      const auto other = static_cast<std::uint8_t>(echo + 1 + i % 255);
+      exchange.reports.push_back(timed.answer ? AnswerReport(config_, n, echo) : Stale(other));
+      exchange.after.push_back(timed.after);
+      answered = answered || timed.answer;
+    }
+    if (answered) ++answered_;
+    return true;
+  }
   // The other 255 values in turn, so that none carries the real echo byte.
   for (std::uint32_t i = 0; i < config_.staleReports; ++i) {
     exchange.reports.push_back(Stale(static_cast<std::uint8_t>(echo + 1 + i % 255)));

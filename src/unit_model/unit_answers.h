@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -30,6 +31,9 @@ class UnitAnswers {
   struct Exchange {
     Fault fault = Fault::kNone;   // what hits this exchange
     std::vector<Report> reports;  // to send, in order; none when the fault withholds them
+    // How long after the command each report goes, by the unit's schedule;
+    // empty for all of them at once.
+    std::vector<std::chrono::milliseconds> after;
   };
 
   // False for an output payload (without its report-ID byte) that is not the

@@ -2,7 +2,9 @@
 // its port levels, its reports and its faults.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <vector>
 
 #include "protocol.h"
 
@@ -23,6 +25,13 @@ enum class Fault {
   kGoneUnanswered,  // takes the command, then is unplugged instead of answering
 };
 
+// A report that a unit sends this long after a poll command reached it: the
+// answer, or one with another echo byte.
+struct TimedReport {
+  std::chrono::milliseconds after{0};
+  bool answer = false;
+};
+
 struct UnitConfig {
   std::uint16_t vendorId = kVendorId;
   std::uint16_t productId = kProductId;
@@ -37,6 +46,10 @@ struct UnitConfig {
   // 0 for none.
   std::uint32_t faultAtExchange = 0;
   Fault fault = Fault::kNone;
+  // When not empty, what each poll command gets in place of the stale
+  // reports and the answer, in order of time; without an answer in it, the
+  // command is never answered.
+  std::vector<TimedReport> schedule;
 };
 
 // The fault of poll exchange n, counted from 1.

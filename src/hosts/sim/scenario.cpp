@@ -1,5 +1,6 @@
 #include "scenario.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <sstream>
@@ -48,6 +49,45 @@ bool ReadFault(const std::string& value, InterfaceConfig& config) {
   return true;
 }
 
+// KIND@MS or other@FROM..TO/GAP, one report or a run of them, after each
+// poll command; the times in milliseconds, the list comma-separated.
+bool ReadSchedule(const std::string& value, InterfaceConfig& config) {
+  constexpr std::size_t kMostReports = 100000;
+  std::istringstream items(value);
+  std::string item;
+  while (std::getline(items, item, ',')) {
+    const std::size_t at = item.find('@');
+    if (at == std::string::npos) return false;
+    const std::string kind = item.substr(0, at);
+    const std::string times = item.substr(at + 1);
+    const std::size_t dots = times.find("..");
+    const std::size_t slash = times.find('/');
+    unsigned from = 0;
+    unsigned to = 0;
+    unsigned gap = 1;
+    if (dots == std::string::npos) {
+      if (!Read(times, 10, 60000, from)) return false;
+      to = from;
+    } else if (slash == std::string::npos || slash < dots ||
+               !Read(times.substr(0, dots), 10, 60000, from) ||
+               !Read(times.substr(dots + 2, slash - dots - 2), 10, 60000, to) ||
+               !Read(times.substr(slash + 1), 10, 60000, gap) || gap == 0 || to < from ||
+               kind != "other") {
+      return false;
+    }
+    if (kind != "answer" && kind != "other") return false;
+    for (unsigned ms = from; ms <= to; ms += gap) {
+      if (config.schedule.size() == kMostReports) return false;
+      config.schedule.push_back({std::chrono::milliseconds(ms), kind == "answer"});
+    }
+  }
+  std::stable_sort(config.schedule.begin(), config.schedule.end(),
+                   [](const unitmodel::TimedReport& a, const unitmodel::TimedReport& b) {
+                     return a.after < b.after;
+                   });
+  return !config.schedule.empty();
+}
+
 bool ReadOption(const std::string& word, InterfaceConfig& config) {
   const std::size_t equals = word.find('=');
   if (equals == std::string::npos) return false;
@@ -64,6 +104,7 @@ bool ReadOption(const std::string& word, InterfaceConfig& config) {
     return true;
   }
   if (key == "fault") return ReadFault(value, config);
+  if (key == "sends") return ReadSchedule(value, config);
   if (key == "ports") {
     const std::size_t comma = value.find(',');
     return comma != std::string::npos && Read(value.substr(0, comma), 16, 0xFF, config.ports[0]) &&

@@ -83,10 +83,13 @@ class SimDevice : public standin::HostDevice {
       default:
         break;
     }
-    unit.answeredAt = std::chrono::steady_clock::now() + unit.config.answerDelay;
-    for (unitmodel::Report& input : exchange.reports) Queue(std::move(input));
-    if (exchange.fault == Fault::kShortReport && !unit.pending.back().empty()) {
-      unit.pending.back().pop_back();
+    const auto now = std::chrono::steady_clock::now();
+    for (std::size_t i = 0; i < exchange.reports.size(); ++i) {
+      Queue(std::move(exchange.reports[i]),
+            now + (exchange.after.empty() ? unit.config.answerDelay : exchange.after[i]));
+    }
+    if (exchange.fault == Fault::kShortReport && !unit.pending.back().bytes.empty()) {
+      unit.pending.back().bytes.pop_back();
     }
     return {true, length, 0};
   }
@@ -94,7 +97,7 @@ class SimDevice : public standin::HostDevice {
   standin::ReportReadiness WhenReportReady() override {
     const Unit& unit = *unit_;
     if (unit.gone) return {};
-    if (!unit.pending.empty()) return {-1, MsUntil(unit.answeredAt)};
+    if (!unit.pending.empty()) return {-1, MsUntil(unit.pending.front().at)};
     if (unit.silent) return {-1, -1};
     if (unit.staleOnly) return {-1, MsUntil(unit.nextStale)};
     // Nothing to say: the read fails at once.
@@ -106,11 +109,11 @@ class SimDevice : public standin::HostDevice {
     Unit& unit = *unit_;
     if (unit.gone) return Failed(ERROR_DEVICE_NOT_CONNECTED);
     if (unit.pending.empty() && unit.staleOnly) {
-      Queue(unit.answers.StaleReport());
+      Queue(unit.answers.StaleReport(), unit.nextStale);
       unit.nextStale += unit.config.staleInterval;
     }
     if (unit.pending.empty()) return Failed(ERROR_GEN_FAILURE);
-    const std::vector<std::uint8_t> report = std::move(unit.pending.front());
+    const std::vector<std::uint8_t> report = std::move(unit.pending.front().bytes);
     unit.pending.pop_front();
     if (report.size() > capacity) return Failed(ERROR_INVALID_USER_BUFFER);
     std::copy(report.begin(), report.end(), buffer);
@@ -120,10 +123,10 @@ class SimDevice : public standin::HostDevice {
  private:
   // Byte 0 of what the stand-in reads is the report ID, 0 when unnumbered;
   // the report takes the declared input length.
-  void Queue(unitmodel::Report report) {
+  void Queue(unitmodel::Report report, std::chrono::steady_clock::time_point at) {
     if (unit_->config.inputReportId == 0) report.insert(report.begin(), 0);
     report.resize(unit_->config.inputLength, 0);
-    unit_->pending.push_back(std::move(report));
+    unit_->pending.push_back({std::move(report), at});
   }
 
   std::shared_ptr<Unit> unit_;

@@ -48,9 +48,12 @@ struct Unit {
   bool silent = false;
   bool staleOnly = false;
   std::chrono::steady_clock::time_point nextStale;
-  // When the reports of the last answer are there.
-  std::chrono::steady_clock::time_point answeredAt;
-  std::deque<std::vector<std::uint8_t>> pending;
+  // A report to read, and when it is there.
+  struct Queued {
+    std::vector<std::uint8_t> bytes;
+    std::chrono::steady_clock::time_point at;
+  };
+  std::deque<Queued> pending;
   // The first kLoggedWrites reports written, so that long runs stay small.
   std::vector<std::vector<std::uint8_t>> writes;
 };

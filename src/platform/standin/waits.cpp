@@ -1,6 +1,7 @@
 #include "waits.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -64,6 +65,23 @@ int PollUntil(pollfd* watched, nfds_t count, timespec* left) {
   return static_cast<int>(syscall(SYS_ppoll, watched, count, left, nullptr, 0));
 }
 
+// With a handler, a wait stopped (SIGSTOP, Ctrl-Z) comes back here once
+// continued, where the kernel would restart it for the time it had left
+// when it stopped: its end is a time, as on Windows, and the clock tells
+// what is left. SA_RESTART keeps other calls going as without it.
+void Continued(int) {}
+
+void CatchContinues() {
+  static const bool caught = [] {
+    struct sigaction action {};
+    action.sa_handler = Continued;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    return sigaction(SIGCONT, &action, nullptr) == 0;
+  }();
+  static_cast<void>(caught);
+}
+
 }  // namespace
 
 bool RunQueuedApc() {
@@ -99,6 +117,8 @@ void WaitLimit::UseClock() {
 }
 
 Woken WaitFor(int fd, WaitLimit& limit, bool alertable) {
+  CatchContinues();
+  limit.UseClock();
   pollfd watched{fd, POLLIN, 0};
   const nfds_t count = fd >= 0 ? 1 : 0;
   for (;;) {

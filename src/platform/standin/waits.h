@@ -12,9 +12,9 @@ namespace standin {
 
 enum class Woken { kReady, kTimedOut, kAlerted };
 
-// The time a wait has left. The kernel counts it down as it waits, so a
-// wait that goes on needs no clock; a caller that spends time between
-// waits counts it on the clock (UseClock).
+// The time a wait has left. The kernel counts it down as it waits, and the
+// clock too once UseClock has started it: WaitFor does, so that a wait
+// stopped and continued ends when it would have.
 class WaitLimit {
  public:
   explicit WaitLimit(DWORD milliseconds);

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "guest_case.h"
+#include "limit_cases.h"
 #include "port_levels.h"
 #include "wait_until.h"
 
@@ -228,6 +229,7 @@ std::vector<Case> ProgramCases(const Target& target) {
       {"stopped past the limit, a stale report ahead of the answer: every line, exit 0",
        StoppedPastTheLimit},
   };
+  for (Case& c : LimitCases(target)) cases.push_back(std::move(c));
   if (target.Windows()) {
     cases.push_back({"Ctrl-C mid-run: the lines before it, then the exit code of a Ctrl-C",
                      CtrlCMidRun});
