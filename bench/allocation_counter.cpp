@@ -63,9 +63,7 @@ namespace bench {
 // Stored to through a volatile, so the compiler cannot drop the calls.
 void* volatile allocationSink = nullptr;
 
-std::uint64_t AllocationCount() {
-  return allocations.load(std::memory_order_relaxed);
-}
+std::uint64_t AllocationCount() { return allocations.load(std::memory_order_relaxed); }
 
 bool AllocationCounterWorks() {
   const std::uint64_t before = AllocationCount();

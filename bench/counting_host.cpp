@@ -8,8 +8,7 @@ namespace {
 // Adds the allocations made during its lifetime to a count.
 class AllocationScope {
  public:
-  explicit AllocationScope(std::uint64_t& total)
-      : total_(total), start_(AllocationCount()) {}
+  explicit AllocationScope(std::uint64_t& total) : total_(total), start_(AllocationCount()) {}
   ~AllocationScope() { total_ += AllocationCount() - start_; }
 
  private:
@@ -32,8 +31,7 @@ class CountingDevice : public standin::HostDevice {
     return inner_->ReportDescriptor(descriptor);
   }
 
-  standin::Transfer WriteReport(const std::uint8_t* report,
-                                std::uint32_t length) override {
+  standin::Transfer WriteReport(const std::uint8_t* report, std::uint32_t length) override {
     ++counts_.writes;
     AllocationScope scope(counts_.allocations);
     return inner_->WriteReport(report, length);
@@ -41,8 +39,7 @@ class CountingDevice : public standin::HostDevice {
 
   standin::ReportReadiness WhenReportReady() override { return inner_->WhenReportReady(); }
 
-  standin::Transfer ReadReport(std::uint8_t* buffer,
-                               std::uint32_t capacity) override {
+  standin::Transfer ReadReport(std::uint8_t* buffer, std::uint32_t capacity) override {
     ++counts_.reads;
     AllocationScope scope(counts_.allocations);
     return inner_->ReadReport(buffer, capacity);

@@ -28,9 +28,15 @@ void BM_FindDevices(benchmark::State& state, HostKind kind) {
       interfaces, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK_CAPTURE(BM_FindDevices, echo, HostKind::kEcho)
-    ->Arg(1)->Arg(64)->Arg(1024)->Complexity(benchmark::oN);
+    ->Arg(1)
+    ->Arg(64)
+    ->Arg(1024)
+    ->Complexity(benchmark::oN);
 BENCHMARK_CAPTURE(BM_FindDevices, sim, HostKind::kSim)
-    ->Arg(1)->Arg(64)->Arg(1024)->Complexity(benchmark::oN);
+    ->Arg(1)
+    ->Arg(64)
+    ->Arg(1024)
+    ->Complexity(benchmark::oN);
 
 }  // namespace
 }  // namespace bench

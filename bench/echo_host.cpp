@@ -50,8 +50,7 @@ class EchoDevice : public standin::HostDevice {
     return true;
   }
 
-  standin::Transfer WriteReport(const std::uint8_t* report,
-                                std::uint32_t length) override {
+  standin::Transfer WriteReport(const std::uint8_t* report, std::uint32_t length) override {
     if (length != kReportLength) return {false, 0, ERROR_INVALID_PARAMETER};
     answer_[kEchoInReport] = report[kEchoInReport];
     return {true, length, 0};
@@ -59,8 +58,7 @@ class EchoDevice : public standin::HostDevice {
 
   standin::ReportReadiness WhenReportReady() override { return {}; }
 
-  standin::Transfer ReadReport(std::uint8_t* buffer,
-                               std::uint32_t capacity) override {
+  standin::Transfer ReadReport(std::uint8_t* buffer, std::uint32_t capacity) override {
     if (capacity < kReportLength) return {false, 0, ERROR_INVALID_USER_BUFFER};
     std::copy(answer_.begin(), answer_.end(), buffer);
     return {true, kReportLength, 0};

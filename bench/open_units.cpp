@@ -5,8 +5,8 @@ namespace bench {
 OpenUnits::OpenUnits(standin::Host& host) {
   standin::UseHost(&host);
   portpoll::FindDevices(list_);
-  for (portpoll::DevicePathNode* node = list_.head;
-       node && count_ < portpoll::kMaxDevices; node = node->next) {
+  for (portpoll::DevicePathNode* node = list_.head; node && count_ < portpoll::kMaxDevices;
+       node = node->next) {
     if (!links_[count_].Open(node->path.c_str())) break;
     ++count_;
   }

@@ -39,8 +39,7 @@ BENCHMARK(BM_ReadingLine);
 void BM_ReadingLineConverted(benchmark::State& state) {
   WriteLines(state, [](std::int32_t cycle, std::int32_t slot, std::uint8_t first,
                        std::uint8_t second) {
-    benchmark::DoNotOptimize(
-        portpoll::WriteText(L"%i,%i,%02x,%02x\n", cycle, slot, first, second));
+    benchmark::DoNotOptimize(portpoll::WriteText(L"%i,%i,%02x,%02x\n", cycle, slot, first, second));
   });
 }
 BENCHMARK(BM_ReadingLineConverted);

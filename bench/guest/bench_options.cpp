@@ -24,18 +24,19 @@ bool ReadOptions(int argc, char** argv, Options& o) {
     else if (key == "--wine-x86") o.wineX86 = value;
     else if (key == "--prefix") o.prefix = value;
     else if (key == "--transport" && (value == "uhid" || value == "usb")) {
-      o.transport = value == "usb" ? rig::emulator::Transport::kUsbGadget : rig::emulator::Transport::kUhid;
-    }
-    else return false;
+      o.transport =
+          value == "usb" ? rig::emulator::Transport::kUsbGadget : rig::emulator::Transport::kUhid;
+    } else return false;
   }
-  return !o.portpoll.empty() && !o.hidapi.empty() && !o.bare.empty() &&
-         !o.strace.empty() && o.exchanges > 0 && o.rounds > 0 && o.traced > 0;
+  return !o.portpoll.empty() && !o.hidapi.empty() && !o.bare.empty() && !o.strace.empty() &&
+         o.exchanges > 0 && o.rounds > 0 && o.traced > 0;
 }
 
 void PrintUsage(const char* program) {
-  std::printf("usage: %s --portpoll P --hidapi P --bare P --strace P "
-              "[--exchanges N] [--rounds N] [--traced N] [--transport uhid|usb] "
-              "[--others N] [--count N] [--prefix P [--exe-x64 P [--hidapi-x64 P] --wine-x64 P] "
-              "[--exe-x86 P [--hidapi-x86 P] --wine-x86 P]]\n",
-              program);
+  std::printf(
+      "usage: %s --portpoll P --hidapi P --bare P --strace P "
+      "[--exchanges N] [--rounds N] [--traced N] [--transport uhid|usb] "
+      "[--others N] [--count N] [--prefix P [--exe-x64 P [--hidapi-x64 P] --wine-x64 P] "
+      "[--exe-x86 P [--hidapi-x86 P] --wine-x86 P]]\n",
+      program);
 }

@@ -37,6 +37,6 @@ void ReportDiscovery(const Options& o, rig::emulator::EmulatedUnit& unit) {
     }
   }
   const double with = DiscoverySeconds(o, unit);
-  Say("discovery seconds", std::to_string(alone) + " " + std::to_string(with) + " " +
-                               std::to_string(o.others));
+  Say("discovery seconds",
+      std::to_string(alone) + " " + std::to_string(with) + " " + std::to_string(o.others));
 }

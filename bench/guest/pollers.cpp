@@ -5,14 +5,14 @@ namespace {
 // The pollers inherit the guest's single CPU; taskset lets the run use
 // both of the VM's.
 Poller OnEitherCpu(const Poller& pinned) {
-  return {pinned.name + "@any",
-          [command = pinned.command](long n) {
-            Command unpinned = command(n);
-            unpinned.arguments.insert(unpinned.arguments.begin(),
-                                      {"/usr/bin/taskset", "-c", "0,1"});
-            return unpinned;
-          },
-          false, false};
+  return {
+      pinned.name + "@any",
+      [command = pinned.command](long n) {
+        Command unpinned = command(n);
+        unpinned.arguments.insert(unpinned.arguments.begin(), {"/usr/bin/taskset", "-c", "0,1"});
+        return unpinned;
+      },
+      false, false};
 }
 
 }  // namespace

@@ -36,8 +36,7 @@ void RunRounds(const std::vector<Poller>& pollers, const Options& o,
       settling[poller.name].push_back(
           (shorter.seconds - idle.seconds - static_cast<double>(few) / rate) * 1e3);
       user[poller.name].push_back(perExchange(busy.userSeconds, shorter.userSeconds));
-      system[poller.name].push_back(
-          perExchange(busy.systemSeconds, shorter.systemSeconds));
+      system[poller.name].push_back(perExchange(busy.systemSeconds, shorter.systemSeconds));
     }
   }
   for (const Poller& poller : pollers) {

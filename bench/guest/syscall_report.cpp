@@ -33,6 +33,6 @@ void ReportSyscalls(const Poller& poller, const Options& o, rig::emulator::Emula
     text << ' ' << name << '=' << static_cast<double>(extra) / static_cast<double>(o.traced);
   }
   const double total = static_cast<double>(busy.at("total") - idle.at("total"));
-  Say("syscalls " + poller.name, std::to_string(total / static_cast<double>(o.traced)) +
-                                     text.str());
+  Say("syscalls " + poller.name,
+      std::to_string(total / static_cast<double>(o.traced)) + text.str());
 }

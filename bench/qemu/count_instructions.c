@@ -64,8 +64,8 @@ static void Exited(qemu_plugin_id_t id, void *data) {
   fclose(out);
 }
 
-QEMU_PLUGIN_EXPORT int qemu_plugin_install(qemu_plugin_id_t id, const qemu_info_t *info,
-                                           int argc, char **argv) {
+QEMU_PLUGIN_EXPORT int qemu_plugin_install(qemu_plugin_id_t id, const qemu_info_t *info, int argc,
+                                           char **argv) {
   (void)info;
   if (argc != 1 || strncmp(argv[0], "out=", 4) != 0) {
     fprintf(stderr, "count_instructions: give out=FILE\n");

@@ -14,11 +14,11 @@
 
 typedef DWORD CONFIGRET;
 enum {
-  kSuccess = 0x00,      /* CR_SUCCESS */
-  kOutOfMemory = 0x02,  /* CR_OUT_OF_MEMORY */
-  kFailure = 0x13,      /* CR_FAILURE */
-  kBufferSmall = 0x1A,  /* CR_BUFFER_SMALL */
-  kNoSuchValue = 0x25,  /* CR_NO_SUCH_VALUE */
+  kSuccess = 0x00,        /* CR_SUCCESS */
+  kOutOfMemory = 0x02,    /* CR_OUT_OF_MEMORY */
+  kFailure = 0x13,        /* CR_FAILURE */
+  kBufferSmall = 0x1A,    /* CR_BUFFER_SMALL */
+  kNoSuchValue = 0x25,    /* CR_NO_SUCH_VALUE */
   kNoSuchInterface = 0x37 /* CR_NO_SUCH_DEVICE_INTERFACE */
 };
 
@@ -32,13 +32,13 @@ static const DEVPROPKEY kInstanceId = {
 typedef int (*Visit)(const WCHAR* path, HDEVINFO set, SP_DEVINFO_DATA* device, void* context);
 
 static int ForEachInterface(const GUID* class_guid, Visit visit, void* context) {
-  HDEVINFO set = SetupDiGetClassDevsW(class_guid, NULL, NULL,
-                                      DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+  HDEVINFO set =
+      SetupDiGetClassDevsW(class_guid, NULL, NULL, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
   if (set == INVALID_HANDLE_VALUE) return -1;
   int result = 0;
   SP_DEVICE_INTERFACE_DATA entry = {sizeof entry, {0}, 0, 0};
-  for (DWORD i = 0; result == 0 && SetupDiEnumDeviceInterfaces(set, NULL, class_guid, i,
-                                                               &entry); ++i) {
+  for (DWORD i = 0; result == 0 && SetupDiEnumDeviceInterfaces(set, NULL, class_guid, i, &entry);
+       ++i) {
     DWORD needed = 0;
     SetupDiGetDeviceInterfaceDetailW(set, &entry, NULL, 0, &needed, NULL);
     SP_DEVICE_INTERFACE_DETAIL_DATA_W* detail = malloc(needed);
@@ -60,7 +60,7 @@ static int ForEachInterface(const GUID* class_guid, Visit visit, void* context) 
 struct List {
   WCHAR* buffer; /* NULL: only count */
   ULONG capacity;
-  ULONG used;    /* characters, each path's terminator included */
+  ULONG used; /* characters, each path's terminator included */
 };
 
 static int AddToList(const WCHAR* path, HDEVINFO set, SP_DEVINFO_DATA* device, void* context) {
@@ -75,8 +75,7 @@ static int AddToList(const WCHAR* path, HDEVINFO set, SP_DEVINFO_DATA* device, v
   return 0;
 }
 
-static CONFIGRET WINAPI ListSize(PULONG length, LPGUID class_guid, WCHAR* device_id,
-                                 ULONG flags) {
+static CONFIGRET WINAPI ListSize(PULONG length, LPGUID class_guid, WCHAR* device_id, ULONG flags) {
   (void)device_id;
   (void)flags;
   struct List list = {NULL, 0, 0};
@@ -105,8 +104,7 @@ struct InstanceQuery {
   WCHAR* id; /* set when found; the caller frees it */
 };
 
-static int TakeInstanceId(const WCHAR* path, HDEVINFO set, SP_DEVINFO_DATA* device,
-                          void* context) {
+static int TakeInstanceId(const WCHAR* path, HDEVINFO set, SP_DEVINFO_DATA* device, void* context) {
   struct InstanceQuery* query = context;
   if (_wcsicmp(path, query->path) != 0) return 0;
   DWORD needed = 0;
@@ -121,14 +119,13 @@ static int TakeInstanceId(const WCHAR* path, HDEVINFO set, SP_DEVINFO_DATA* devi
   return 1;
 }
 
-static CONFIGRET WINAPI InterfaceProperty(LPCWSTR path, const DEVPROPKEY* key,
-                                          DEVPROPTYPE* type, PBYTE buffer, PULONG size,
-                                          ULONG flags) {
+static CONFIGRET WINAPI InterfaceProperty(LPCWSTR path, const DEVPROPKEY* key, DEVPROPTYPE* type,
+                                          PBYTE buffer, PULONG size, ULONG flags) {
   (void)flags;
   if (memcmp(key, &kInstanceId, sizeof kInstanceId) != 0) return kNoSuchValue;
   /* Only HID interfaces are asked for. */
-  static const GUID kHidClass = {0x4d1e55b2, 0xf16f, 0x11cf,
-                                 {0x88, 0xcb, 0x00, 0x11, 0x11, 0x00, 0x00, 0x30}};
+  static const GUID kHidClass = {
+      0x4d1e55b2, 0xf16f, 0x11cf, {0x88, 0xcb, 0x00, 0x11, 0x11, 0x00, 0x00, 0x30}};
   struct InstanceQuery query = {path, NULL};
   const int found = ForEachInterface(&kHidClass, TakeInstanceId, &query);
   if (found <= 0) return found < 0 ? kOutOfMemory : kNoSuchInterface;

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "unit_descriptor.h"
 #include "unit_config.h"
+#include "unit_descriptor.h"
 
 namespace rig::emulator {
 

@@ -85,9 +85,8 @@ class GadgetLink final : public ReportLink {
         mkdir((dir_ + "/" + kStrings).c_str(), 0755) == 0 &&
         WriteFile(dir_ + "/" + kStrings + "/serialnumber", uniq) &&
         WriteFile(dir_ + "/" + kStrings + "/product", name) &&
-        mkdir((dir_ + "/" + kConfig).c_str(), 0755) == 0 &&
-        mkdir(function.c_str(), 0755) == 0 && WriteFile(function + "/protocol", "0") &&
-        WriteFile(function + "/subclass", "0") &&
+        mkdir((dir_ + "/" + kConfig).c_str(), 0755) == 0 && mkdir(function.c_str(), 0755) == 0 &&
+        WriteFile(function + "/protocol", "0") && WriteFile(function + "/subclass", "0") &&
         WriteFile(function + "/report_length", std::to_string(unitmodel::kPayloadSize)) &&
         WriteFile(function + "/report_desc", descriptor) &&
         symlink(function.c_str(), (dir_ + "/" + kConfig + "/hid.0").c_str()) == 0;

@@ -14,8 +14,7 @@ namespace rig::emulator {
 
 constexpr char kHidrawClass[] = "/sys/class/hidraw";
 
-std::string FindWithin(const std::function<std::string()>& find,
-                       std::chrono::seconds wait) {
+std::string FindWithin(const std::function<std::string()>& find, std::chrono::seconds wait) {
   std::string found;
   rig::process::WaitUntil([&find, &found] { return !(found = find()).empty(); }, wait,
                           std::chrono::milliseconds(10));

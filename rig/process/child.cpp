@@ -77,9 +77,8 @@ struct Pipe {
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   int failure = 0;
-  if (options.user != 0 &&
-      (setgroups(options.groups.size(), options.groups.data()) != 0 ||
-       setgid(options.user) != 0 || setuid(options.user) != 0)) {
+  if (options.user != 0 && (setgroups(options.groups.size(), options.groups.data()) != 0 ||
+                            setgid(options.user) != 0 || setuid(options.user) != 0)) {
     failure = errno;
   } else {
     execve(argv[0], argv, environment);

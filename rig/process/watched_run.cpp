@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 
-
 namespace rig::process {
 namespace {
 
@@ -33,9 +32,11 @@ WatchedRun::WatchedRun(const std::vector<std::string>& command, WatchedOutput ou
     if (pipe2(ends, O_CLOEXEC) != 0) return;
     read_ = ends[0];
     write = ends[1];
-    const bool unread = output == WatchedOutput::kUnreadPipe || output == WatchedOutput::kUnreadNonBlockingPipe;
+    const bool unread =
+        output == WatchedOutput::kUnreadPipe || output == WatchedOutput::kUnreadNonBlockingPipe;
     if ((unread && fcntl(write, F_SETPIPE_SZ, kSmallPipe) != kSmallPipe) ||
-        (output == WatchedOutput::kUnreadNonBlockingPipe && fcntl(write, F_SETFL, O_NONBLOCK) != 0)) {
+        (output == WatchedOutput::kUnreadNonBlockingPipe &&
+         fcntl(write, F_SETFL, O_NONBLOCK) != 0)) {
       close(write);
       return;
     }

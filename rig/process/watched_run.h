@@ -17,10 +17,10 @@
 namespace rig::process {
 
 enum class WatchedOutput {
-  kPipe,             // read as it comes
-  kUnreadPipe,       // of 4096 bytes, read only after the end
+  kPipe,                   // read as it comes
+  kUnreadPipe,             // of 4096 bytes, read only after the end
   kUnreadNonBlockingPipe,  // the same, its writing end left non-blocking
-  kStoppedTerminal,  // a pseudo-terminal stopped as by Ctrl-S until released
+  kStoppedTerminal,        // a pseudo-terminal stopped as by Ctrl-S until released
 };
 
 class WatchedRun {
@@ -36,8 +36,9 @@ class WatchedRun {
   // Waits until the run is in one of these system calls with this first
   // argument (any for -1), and holds; false when it ended or the time
   // limit passed first.
-  bool WaitUntilIn(const std::vector<long>& syscalls, long firstArgument,
-                   const std::function<bool()>& holds = [] { return true; });
+  bool WaitUntilIn(
+      const std::vector<long>& syscalls, long firstArgument,
+      const std::function<bool()>& holds = [] { return true; });
   // The same for a wait on its standard output (WaitsOnOutput).
   bool WaitUntilOnOutput();
   void Signal(int signal);
@@ -57,8 +58,8 @@ class WatchedRun {
   void Drain(std::string& out, bool untilEnd);
 
   std::unique_ptr<Child> child_;  // none when the output was not set up
-  int read_ = -1;      // the pipe's read end or the terminal's master
-  int terminal_ = -1;  // the terminal's own side, kept to start it again
+  int read_ = -1;                 // the pipe's read end or the terminal's master
+  int terminal_ = -1;             // the terminal's own side, kept to start it again
   WatchedOutput output_;
   std::chrono::steady_clock::time_point start_;
   std::string out_;

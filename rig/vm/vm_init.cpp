@@ -41,8 +41,8 @@ void Say(const std::string& text) {
 
 std::string Failure(const std::string& what) { return what + ": " + std::strerror(errno); }
 
-bool Mount(const char* source, const std::string& target, const char* type,
-           unsigned long flags = 0, const char* options = nullptr) {
+bool Mount(const char* source, const std::string& target, const char* type, unsigned long flags = 0,
+           const char* options = nullptr) {
   mkdir(target.c_str(), 0755);
   if (mount(source, target.c_str(), type, flags, options) == 0) return true;
   Say(Failure("mount " + std::string(type) + " on " + target));
@@ -131,13 +131,13 @@ bool MountWritableTmp() {
 bool MountRoot() {
   if (!Mount9p("root", kRoot, MS_RDONLY)) return false;
   const std::string root = kRoot;
-  const bool mounted =
-      Mount("proc", root + "/proc", "proc") && Mount("sysfs", root + "/sys", "sysfs") &&
-      Mount("configfs", root + "/sys/kernel/config", "configfs") &&
-      Mount("devtmpfs", root + "/dev", "devtmpfs") &&
-      Mount("devpts", root + "/dev/pts", "devpts") &&
-      Mount("tmpfs", root + "/dev/shm", "tmpfs", 0, "mode=1777") &&
-      MountWritableTmp() && Mount("tmpfs", root + "/run", "tmpfs", 0, "mode=0755");
+  const bool mounted = Mount("proc", root + "/proc", "proc") &&
+                       Mount("sysfs", root + "/sys", "sysfs") &&
+                       Mount("configfs", root + "/sys/kernel/config", "configfs") &&
+                       Mount("devtmpfs", root + "/dev", "devtmpfs") &&
+                       Mount("devpts", root + "/dev/pts", "devpts") &&
+                       Mount("tmpfs", root + "/dev/shm", "tmpfs", 0, "mode=1777") &&
+                       MountWritableTmp() && Mount("tmpfs", root + "/run", "tmpfs", 0, "mode=0755");
   if (!mounted) return false;
   const std::vector<std::string> shares = Lines(kShareList);
   for (std::size_t i = 0; i < shares.size(); ++i) {

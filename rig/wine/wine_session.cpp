@@ -114,8 +114,9 @@ WineSession::WineSession(const std::string& prefix, const std::string& loader)
   const std::string server = Step({"/usr/bin/wineserver", "--persistent"});
   const std::string started = server.empty() ? Step({loader, "cmd", "/c", "exit"}) : "not tried";
   if (!server.empty() || !started.empty()) {
-    error_ = "Wine did not start: wineserver --persistent: " +
-             (server.empty() ? "started" : server) + "; " + loader + " cmd /c exit: " + started;
+    error_ =
+        "Wine did not start: wineserver --persistent: " + (server.empty() ? "started" : server) +
+        "; " + loader + " cmd /c exit: " + started;
   }
 }
 

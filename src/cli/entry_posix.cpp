@@ -42,8 +42,7 @@ std::wstring WidenInLocale(const char* text, bool& complete) {
   while (text < end) {
     wchar_t c;
     const std::size_t used = std::mbrtowc(&c, text, end - text, &state);
-    if (used == 0 || used == static_cast<std::size_t>(-1) ||
-        used == static_cast<std::size_t>(-2)) {
+    if (used == 0 || used == static_cast<std::size_t>(-1) || used == static_cast<std::size_t>(-2)) {
       break;
     }
     wide.push_back(c);

@@ -37,8 +37,7 @@ bool LocaleWritesAsAscii() {
   for (std::size_t i = 0; kAsciiCharacters[i] != '\0'; ++i) {
     char bytes[MB_LEN_MAX];
     std::mbstate_t state{};
-    if (std::wcrtomb(bytes, kWideCharacters[i], &state) != 1 ||
-        bytes[0] != kAsciiCharacters[i]) {
+    if (std::wcrtomb(bytes, kWideCharacters[i], &state) != 1 || bytes[0] != kAsciiCharacters[i]) {
       return false;
     }
   }

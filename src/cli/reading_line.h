@@ -11,8 +11,7 @@ class ReadingLine {
  public:
   ReadingLine();
 
-  void Write(std::int32_t cycle, std::int32_t slot, std::uint8_t first,
-             std::uint8_t second) const;
+  void Write(std::int32_t cycle, std::int32_t slot, std::uint8_t first, std::uint8_t second) const;
 
  private:
   // Where the locale writes every character the line can hold as that

@@ -31,8 +31,7 @@ class DeviceLink {
   // already queued are read, for up to kQueuedReadsMs. An interrupt (an
   // APC) cuts the wait short. On failure the reply is left as it was and
   // the link stays open.
-  bool Exchange(const std::uint8_t (&command)[kPayloadSize],
-                std::uint8_t (&reply)[kPayloadSize]);
+  bool Exchange(const std::uint8_t (&command)[kPayloadSize], std::uint8_t (&reply)[kPayloadSize]);
   void Close();
 
  private:

@@ -56,27 +56,24 @@ void DevicePathList::Append(const wchar_t* path) {
 std::int32_t FindDevices(DevicePathList& list) {
   GUID hidGuid;
   HidD_GetHidGuid(&hidGuid);
-  HDEVINFO set = SetupDiGetClassDevsW(&hidGuid, nullptr, nullptr,
-                                      DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+  HDEVINFO set =
+      SetupDiGetClassDevsW(&hidGuid, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
   if (set == INVALID_HANDLE_VALUE) return 0;
 
   std::int32_t count = 0;
   SP_DEVICE_INTERFACE_DATA interfaceData{};
   interfaceData.cbSize = sizeof(SP_DEVICE_INTERFACE_DATA);
-  for (DWORD index = 0;
-       SetupDiEnumDeviceInterfaces(set, nullptr, &hidGuid, index, &interfaceData);
+  for (DWORD index = 0; SetupDiEnumDeviceInterfaces(set, nullptr, &hidGuid, index, &interfaceData);
        ++index) {
     // Only the size matters here: this call fails by design.
     DWORD size = 0;
-    SetupDiGetDeviceInterfaceDetailW(set, &interfaceData, nullptr, 0, &size,
-                                     nullptr);
+    SetupDiGetDeviceInterfaceDetailW(set, &interfaceData, nullptr, 0, &size, nullptr);
     if (size < kSmallestDetail) continue;
 
     auto buffer = std::make_unique<unsigned char[]>(size);
     auto* detail = reinterpret_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_W*>(buffer.get());
     detail->cbSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W);
-    if (!SetupDiGetDeviceInterfaceDetailW(set, &interfaceData, detail, size,
-                                          nullptr, nullptr)) {
+    if (!SetupDiGetDeviceInterfaceDetailW(set, &interfaceData, detail, size, nullptr, nullptr)) {
       continue;
     }
     if (PathIsUnit(detail->DevicePath)) {

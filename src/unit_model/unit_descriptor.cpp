@@ -4,12 +4,12 @@ namespace unitmodel {
 
 std::vector<std::uint8_t> UnitDescriptor(std::optional<std::uint16_t> inputBytes,
                                          std::optional<std::uint16_t> outputBytes) {
-  std::vector<std::uint8_t> d = {0x06, 0x00, 0xFF,   // usage page: vendor 0xFF00
-                                 0x09, 0x01,         // usage 1
-                                 0xA1, 0x01,         // collection: application
-                                 0x15, 0x00,         // logical minimum 0
-                                 0x26, 0xFF, 0x00,   // logical maximum 255
-                                 0x75, 0x08};        // report size 8
+  std::vector<std::uint8_t> d = {0x06, 0x00, 0xFF,  // usage page: vendor 0xFF00
+                                 0x09, 0x01,        // usage 1
+                                 0xA1, 0x01,        // collection: application
+                                 0x15, 0x00,        // logical minimum 0
+                                 0x26, 0xFF, 0x00,  // logical maximum 255
+                                 0x75, 0x08};       // report size 8
   // The report count is a global item: it is given again only when it changes.
   std::optional<std::uint16_t> count;
   auto field = [&](std::optional<std::uint16_t> bytes, std::uint8_t mainItem) {

@@ -33,6 +33,7 @@ const std::string kTwo = "unit ports=01,00; unit ports=00,a0";
 const std::string kThree = kTwo + "; unit ports=10,f0";
 
 TEST(PortpollSim, WritesTheTextsAndExitCodesOfEachOutcome) {
+  // clang-format off
   support::ExpectRuns({
       {"no unit", "", {}, kNotFound, 1},
       {"no device information set", "no-interface-set", {"/c3"}, kNotFound, 1},
@@ -78,6 +79,7 @@ TEST(PortpollSim, WritesTheTextsAndExitCodesOfEachOutcome) {
       {"C: lines after the count", kTwo, {"/c2"}, "USB-IO20,0,01,00\n1,0,02,01\n", 0, "C"},
       {"C: exchange fails", "unit fault=write@2", {"/c3"}, "USB-IO20,0,01,00\nUSB-IO2(0)", 2, "C"},
   });
+  // clang-format on
 }
 
 // Far more than one block of output: no byte is lost, repeated or moved
@@ -98,7 +100,8 @@ TEST(PortpollSim, ALongRunWritesEveryLineAcrossTheBlocks) {
   for (const auto& [locale, count] :
        {std::pair<std::string, std::string>{"C.UTF-8", Count(2)}, {"C", "USB-IO2"}}) {
     SCOPED_TRACE(locale);
-    const rig::process::ChildResult outcome = RunSim(kTwo, {"/s0", "/s1", "/c" + std::to_string(kCycles)}, locale);
+    const rig::process::ChildResult outcome =
+        RunSim(kTwo, {"/s0", "/s1", "/c" + std::to_string(kCycles)}, locale);
     EXPECT_EQ(outcome.out, count + lines);
     EXPECT_EQ(outcome.exitCode, 0);
   }
@@ -110,18 +113,20 @@ TEST(PortpollSim, HoldsLinesForTheBlockUnlessStdbufSaysOtherwise) {
   const struct {
     std::vector<std::string> wrapper;
     std::string early;
+    // clang-format off
   } cases[] = {
       {{}, ""},
       {{"/usr/bin/stdbuf", "-oL"}, Count(2) + "0,0,01,00\n0,1,00,a0\n"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.wrapper.empty() ? "plain" : "stdbuf -oL");
     int ends[2];
     ASSERT_EQ(pipe2(ends, O_NONBLOCK), 0);
     std::string early;
     bool asleep = false;
-    const rig::process::ChildResult outcome = RunSimWrapped(
-        c.wrapper, ends[1], kTwo, {"/s0", "/s1", "/c2", "/t600000"}, [&](pid_t pid) {
+    const rig::process::ChildResult outcome =
+        RunSimWrapped(c.wrapper, ends[1], kTwo, {"/s0", "/s1", "/c2", "/t600000"}, [&](pid_t pid) {
           asleep = WaitUntilAsleep(pid, std::chrono::seconds(20));
           char buffer[4096];
           for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) early.append(buffer, n);

@@ -39,20 +39,20 @@ TEST(Stop, PastTheLimitKeepsAUnitThatAnsweredMeanwhile) {
        Count(1) + "0,0,01,00\n1,0,02,01\n", 0},
       {"a silent unit", "unit fault=silent@1", Count(1) + Failed(0), 2},
       // One every 10 ms, so that two hundred wait when the run goes on.
-      {"a unit that sends only other reports", "unit fault=stale-only@1", Count(1) + Failed(0),
-       2},
+      {"a unit that sends only other reports", "unit fault=stale-only@1", Count(1) + Failed(0), 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::FILE* file = std::tmpfile();
     ASSERT_NE(file, nullptr);
     bool asleep = false;
-    const rig::process::ChildResult outcome = RunSimInto(fileno(file), c.scenario, {"/c2"}, [&](pid_t pid) {
-      asleep = WaitUntilAsleep(pid, std::chrono::seconds(20));
-      kill(pid, SIGSTOP);
-      sleep(2);
-      kill(pid, SIGCONT);
-    });
+    const rig::process::ChildResult outcome =
+        RunSimInto(fileno(file), c.scenario, {"/c2"}, [&](pid_t pid) {
+          asleep = WaitUntilAsleep(pid, std::chrono::seconds(20));
+          kill(pid, SIGSTOP);
+          sleep(2);
+          kill(pid, SIGCONT);
+        });
     const std::string out = ReadAll(file);
     std::fclose(file);
     EXPECT_TRUE(asleep) << "the run never got to its wait";

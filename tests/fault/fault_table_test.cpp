@@ -20,6 +20,7 @@ using support::kNotFound;
 // run's open); "exchange fails on slot 2 in cycle 5" (read failing); "unit
 // unplugged mid-run".
 TEST(FaultTable, EachFailurePointEndsInItsOutputAndExitCode) {
+  // clang-format off
   support::ExpectRuns({
       // Discovery passes over an interface it cannot identify: the units
       // after it move up a slot, and it is not counted.
@@ -67,6 +68,7 @@ TEST(FaultTable, EachFailurePointEndsInItsOutputAndExitCode) {
       {"unplugged before the first exchange", "unit; unit fault=gone@1", {"/s1", "/c2"},
        Count(2) + Failed(1), 2},
   });
+  // clang-format on
 }
 
 }  // namespace

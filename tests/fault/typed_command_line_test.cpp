@@ -32,6 +32,7 @@ std::vector<std::string> Repeated(const std::string& argument, std::size_t times
 }
 
 TEST(TypedCommandLine, EndsInTheOutcomeOfItsOptions) {
+  // clang-format off
   support::ExpectRuns({
       {"empty arguments", kTwo, {"", "", "/c1", ""}, kSlot0, 0},
       {"one character each", kTwo, {"/", "s", "-", "1", "/c1"}, kSlot0, 0},
@@ -64,6 +65,7 @@ TEST(TypedCommandLine, EndsInTheOutcomeOfItsOptions) {
       {"an argument of 128 KiB less one", kTwo,
        {"/c" + std::string(128 * 1024 - 4, '0') + "1"}, kSlot0, 0},
   });
+  // clang-format on
 }
 
 const std::size_t kMiB = 1024 * 1024;

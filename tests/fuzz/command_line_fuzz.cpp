@@ -19,9 +19,9 @@ namespace {
 
 using Arguments = std::vector<std::wstring>;
 
-constexpr wchar_t kDigitZeros[] = {
-    0x0030, 0x0660, 0x06F0, 0x0966, 0x09E6, 0x0A66, 0x0AE6, 0x0B66, 0x0C66,
-    0x0CE6, 0x0D66, 0x0E50, 0x0ED0, 0x0F20, 0x1040, 0x17E0, 0x1810, 0xFF10};
+constexpr wchar_t kDigitZeros[] = {0x0030, 0x0660, 0x06F0, 0x0966, 0x09E6, 0x0A66,
+                                   0x0AE6, 0x0B66, 0x0C66, 0x0CE6, 0x0D66, 0x0E50,
+                                   0x0ED0, 0x0F20, 0x1040, 0x17E0, 0x1810, 0xFF10};
 
 // Multibyte text as the POSIX entry widens it: an argument ends at its first
 // invalid or incomplete sequence. Arguments are separated by NUL bytes.
@@ -39,11 +39,10 @@ Arguments FromMultibyte(const std::uint8_t* data, std::size_t size) {
       continue;
     }
     wchar_t c;
-    const std::size_t used = cut ? static_cast<std::size_t>(-1)
-                                 : std::mbrtowc(&c, reinterpret_cast<const char*>(data + at),
-                                                size - at, &state);
-    if (used == static_cast<std::size_t>(-1) || used == static_cast<std::size_t>(-2) ||
-        used == 0) {
+    const std::size_t used =
+        cut ? static_cast<std::size_t>(-1)
+            : std::mbrtowc(&c, reinterpret_cast<const char*>(data + at), size - at, &state);
+    if (used == static_cast<std::size_t>(-1) || used == static_cast<std::size_t>(-2) || used == 0) {
       cut = true;
       ++at;
       continue;
@@ -127,8 +126,7 @@ std::optional<portpoll::RunSettings> Parse(Arguments& arguments) {
 
 bool Same(const portpoll::RunSettings& a, const portpoll::RunSettings& b) {
   return std::memcmp(a.selected, b.selected, sizeof a.selected) == 0 &&
-         a.highestSlot == b.highestSlot && a.intervalMs == b.intervalMs &&
-         a.cycles == b.cycles;
+         a.highestSlot == b.highestSlot && a.intervalMs == b.intervalMs && a.cycles == b.cycles;
 }
 
 }  // namespace
@@ -139,8 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!localeSet) std::abort();
   if (size == 0) return 0;
   // The first byte picks how the rest becomes arguments.
-  Arguments arguments = data[0] & 1 ? FromUnits(data + 1, size - 1)
-                                    : FromMultibyte(data + 1, size - 1);
+  Arguments arguments =
+      data[0] & 1 ? FromUnits(data + 1, size - 1) : FromMultibyte(data + 1, size - 1);
 
   const Expected expected = Reference(arguments);
   if (expected.tooManyAt != 0) {

@@ -50,18 +50,28 @@ InterfaceConfig ReadConfig(Reader& in) {
   InterfaceConfig config;
   const std::uint8_t identity = in.Byte();
   switch (identity % 4) {
-    case 0: break;
-    case 1: config.productId = 0x0121; break;
-    case 2: config.productId = in.Word(); break;
-    default: config.vendorId = in.Word(); break;
+    case 0:
+      break;
+    case 1:
+      config.productId = 0x0121;
+      break;
+    case 2:
+      config.productId = in.Word();
+      break;
+    default:
+      config.vendorId = in.Word();
+      break;
   }
   switch (in.Byte() % 4) {
-    case 2: config.detail = DetailAnswer::kFails; break;
+    case 2:
+      config.detail = DetailAnswer::kFails;
+      break;
     case 3:
       config.detail = DetailAnswer::kReportsSize;
       config.reportedDetailSize = in.Word();
       break;
-    default: break;
+    default:
+      break;
   }
   config.openFault = static_cast<OpenFault>(in.Byte() % 4);
   const std::uint8_t fails = in.Byte();
@@ -90,11 +100,11 @@ bool Listed(const sim::Unit& unit) {
   const InterfaceConfig& config = unit.config;
   const std::size_t needed = offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_W, DevicePath) +
                              (unit.path.size() + 1) * sizeof(WCHAR);
-  const bool detail = config.detail == DetailAnswer::kPath ||
-                      (config.detail == DetailAnswer::kReportsSize &&
-                       config.reportedDetailSize >= needed);
-  const bool opens = config.openFault != OpenFault::kAtDiscovery &&
-                     config.openFault != OpenFault::kAlways;
+  const bool detail =
+      config.detail == DetailAnswer::kPath ||
+      (config.detail == DetailAnswer::kReportsSize && config.reportedDetailSize >= needed);
+  const bool opens =
+      config.openFault != OpenFault::kAtDiscovery && config.openFault != OpenFault::kAlways;
   return detail && opens && !config.attributesFail && IsUnit(config);
 }
 

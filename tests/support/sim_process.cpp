@@ -12,8 +12,8 @@ namespace support {
 namespace {
 
 rig::process::ChildResult Run(rig::process::ChildOptions options, const std::string& scenario,
-                     const std::vector<std::string>& arguments, const std::string& locale,
-                     const std::vector<std::string>& wrapper = {}) {
+                              const std::vector<std::string>& arguments, const std::string& locale,
+                              const std::vector<std::string>& wrapper = {}) {
   options.environment = {"LC_ALL=" + locale, "PORTPOLL_SIM_SCENARIO=" + scenario};
   // Sanitizer builds pass their settings on to the child. A wrapper that
   // preloads a library (stdbuf) puts it before the sanitizer's runtime.
@@ -33,14 +33,15 @@ rig::process::ChildResult Run(rig::process::ChildOptions options, const std::str
 
 }  // namespace
 
-rig::process::ChildResult RunSim(const std::string& scenario, const std::vector<std::string>& arguments,
-                        const std::string& locale) {
+rig::process::ChildResult RunSim(const std::string& scenario,
+                                 const std::vector<std::string>& arguments,
+                                 const std::string& locale) {
   return Run({}, scenario, arguments, locale);
 }
 
 rig::process::ChildResult RunSimInto(int outFd, const std::string& scenario,
-                            const std::vector<std::string>& arguments,
-                            const std::function<void(pid_t)>& meanwhile) {
+                                     const std::vector<std::string>& arguments,
+                                     const std::function<void(pid_t)>& meanwhile) {
   rig::process::ChildOptions options;
   options.outFd = outFd;
   options.meanwhile = meanwhile;
@@ -48,9 +49,9 @@ rig::process::ChildResult RunSimInto(int outFd, const std::string& scenario,
 }
 
 rig::process::ChildResult RunSimWrapped(const std::vector<std::string>& wrapper, int outFd,
-                               const std::string& scenario,
-                               const std::vector<std::string>& arguments,
-                               const std::function<void(pid_t)>& meanwhile) {
+                                        const std::string& scenario,
+                                        const std::vector<std::string>& arguments,
+                                        const std::function<void(pid_t)>& meanwhile) {
   rig::process::ChildOptions options;
   options.outFd = outFd;
   options.meanwhile = meanwhile;
@@ -58,7 +59,8 @@ rig::process::ChildResult RunSimWrapped(const std::vector<std::string>& wrapper,
 }
 
 bool WaitUntilAsleep(pid_t pid, std::chrono::milliseconds limit) {
-  return rig::process::WaitUntil([pid] { return rig::process::IsPoll(rig::process::SyscallOf(pid).number); }, limit);
+  return rig::process::WaitUntil(
+      [pid] { return rig::process::IsPoll(rig::process::SyscallOf(pid).number); }, limit);
 }
 
 bool WaitUntilWritingOutput(pid_t pid, std::chrono::milliseconds limit) {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <clocale>
 #include <climits>
+#include <clocale>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,11 +65,7 @@ TEST(ParseCommandLine, FillsSettingsFromOptions) {
 
 TEST(ParseCommandLine, RefusesASlotOfFourOrMore) {
   const std::vector<std::vector<std::wstring>> cases = {
-      {L"/s4"},
-      {L"/s10"},
-      {L"/s99999999999"},
-      {L"/c5", L"/s0", L"/s4"},
-      {L"/s1", L"/s7", L"/c5"},
+      {L"/s4"}, {L"/s10"}, {L"/s99999999999"}, {L"/c5", L"/s0", L"/s4"}, {L"/s1", L"/s7", L"/c5"},
   };
   for (const auto& arguments : cases) {
     EXPECT_FALSE(support::Parse(arguments)) << testing::PrintToString(arguments.back());
@@ -137,7 +133,9 @@ TEST(ReadNumber, SkipsWhiteSpaceOfTheLocale) {
   const std::string restore = saved ? saved : "C";
   // Where there is no such locale, the runtime's own classification counts.
   std::setlocale(LC_CTYPE, "C.UTF-8");
-  EXPECT_EQ(ReadNumber(L"\x3000" L"5"), 5);
+  EXPECT_EQ(ReadNumber(L"\x3000"
+                       L"5"),
+            5);
   std::setlocale(LC_CTYPE, restore.c_str());
 }
 

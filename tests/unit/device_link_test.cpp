@@ -61,8 +61,8 @@ TEST_F(DeviceLinkTest, ReturnsTheReplyOfTheReportThatEchoesTheCommand) {
     DeviceLink link;
     ASSERT_TRUE(link.Open(unit.path.c_str()));
     for (std::uint32_t n = 0; n < 3; ++n) {
-      SCOPED_TRACE(testing::Message() << "stale " << c.stale << ", length " << c.inputLength
-                                      << ", exchange " << n);
+      SCOPED_TRACE(testing::Message()
+                   << "stale " << c.stale << ", length " << c.inputLength << ", exchange " << n);
       ASSERT_TRUE(link.Exchange(command, reply));
       EXPECT_EQ(reply[0], kPollCommand);
       EXPECT_EQ(reply[1], levels[n][0]);
@@ -80,6 +80,7 @@ TEST_F(DeviceLinkTest, FailedExchangeLeavesReplyAndLinkAsTheyWere) {
     bool recovers;
     bool timesOut;
     std::chrono::milliseconds staleInterval = std::chrono::milliseconds(10);
+    // clang-format off
   } cases[] = {
       {Fault::kWriteFails, 65, true, false},
       {Fault::kShortWrite, 65, true, false},
@@ -94,10 +95,11 @@ TEST_F(DeviceLinkTest, FailedExchangeLeavesReplyAndLinkAsTheyWere) {
       {Fault::kStaleOnly, 65, true, true},
       {Fault::kStaleOnly, 65, true, true, std::chrono::milliseconds(0)},
   };
+  // clang-format on
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "fault " << static_cast<int>(c.fault) << ", length "
-                                    << c.inputLength << ", stale every "
-                                    << c.staleInterval.count() << " ms");
+    SCOPED_TRACE(testing::Message()
+                 << "fault " << static_cast<int>(c.fault) << ", length " << c.inputLength
+                 << ", stale every " << c.staleInterval.count() << " ms");
     InterfaceConfig config;
     config.inputLength = c.inputLength;
     config.staleReports = 1;
@@ -118,8 +120,8 @@ TEST_F(DeviceLinkTest, FailedExchangeLeavesReplyAndLinkAsTheyWere) {
     if (c.timesOut) {
       EXPECT_GE(waited, std::chrono::milliseconds(kReadTimeoutMs - 20));
     }
-    EXPECT_TRUE(std::all_of(std::begin(reply), std::end(reply),
-                            [](std::uint8_t b) { return b == 0xAA; }));
+    EXPECT_TRUE(
+        std::all_of(std::begin(reply), std::end(reply), [](std::uint8_t b) { return b == 0xAA; }));
 
     // The unit answers again; a cancelled read must be out of the way.
     unit.config.faultAtExchange = 0;
@@ -156,6 +158,7 @@ TEST_F(DeviceLinkTest, RefusesUnitsWhoseReportsCannotCarryAPayload) {
   const struct {
     const char* name;
     InterfaceConfig config;
+    // clang-format off
   } cases[] = {
       {"input 64", [] { InterfaceConfig s; s.inputLength = 64; return s; }()},
       {"output 64", [] { InterfaceConfig s; s.outputLength = 64; return s; }()},
@@ -166,6 +169,7 @@ TEST_F(DeviceLinkTest, RefusesUnitsWhoseReportsCannotCarryAPayload) {
       {"caps fail", [] { InterfaceConfig s; s.capsFail = true; return s; }()},
       {"cannot be opened", [] { InterfaceConfig s; s.openFault = sim::OpenFault::kAlways; return s; }()},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     sim::Unit& unit = Add(c.config);

@@ -17,13 +17,11 @@ TEST(FitInputReport, PadsPassesOverOrRefusesByLength) {
     std::uint32_t capacity;
     Fit fit;
   } cases[] = {
-      {9, 65, Fit::kPassedOver},    // another report ID's 8 bytes
-      {64, 65, Fit::kPassedOver},   // one byte short of the echo byte
-      {64, 101, Fit::kPassedOver},
-      {65, 65, Fit::kHanded},
-      {65, 101, Fit::kHanded},      // an answer beside a longer report
-      {101, 101, Fit::kHanded},
-      {66, 65, Fit::kRefused},
+      {9, 65, Fit::kPassedOver},   // another report ID's 8 bytes
+      {64, 65, Fit::kPassedOver},  // one byte short of the echo byte
+      {64, 101, Fit::kPassedOver}, {65, 65, Fit::kHanded},
+      {65, 101, Fit::kHanded},  // an answer beside a longer report
+      {101, 101, Fit::kHanded},    {66, 65, Fit::kRefused},
       {4097, 4096, Fit::kRefused},
   };
   for (const auto& c : cases) {
@@ -32,8 +30,8 @@ TEST(FitInputReport, PadsPassesOverOrRefusesByLength) {
     for (std::size_t i = 0; i < report.size(); ++i) report[i] = static_cast<std::uint8_t>(i + 1);
     // What was in the buffer must not show through.
     std::vector<std::uint8_t> buffer(c.capacity, 0xCC);
-    const standin::Transfer done = FitInputReport(report.data(), report.size(), buffer.data(),
-                                                  c.capacity);
+    const standin::Transfer done =
+        FitInputReport(report.data(), report.size(), buffer.data(), c.capacity);
     switch (c.fit) {
       case Fit::kHanded: {
         EXPECT_TRUE(done.ok);

@@ -46,11 +46,11 @@ struct Reading {
 
 // Every digit and letter in some place, the widest numbers, both extreme bytes.
 constexpr Reading kReadings[] = {
-    {0, 0, 0x00, 0x00},           {12, 1, 0x0f, 0xa0},
-    {9, 3, 0xff, 0xff},           {10, 2, 0x10, 0x01},
-    {4567, 0, 0xbc, 0xde},        {98765, 3, 0x23, 0x45},
-    {1000000000, 1, 0x67, 0x89},  {2147483646, 2, 0xfe, 0x80},
-    {2147483647, 3, 0x7f, 0x08},  {-1, -2147483647 - 1, 0x00, 0xff},
+    {0, 0, 0x00, 0x00},          {12, 1, 0x0f, 0xa0},
+    {9, 3, 0xff, 0xff},          {10, 2, 0x10, 0x01},
+    {4567, 0, 0xbc, 0xde},       {98765, 3, 0x23, 0x45},
+    {1000000000, 1, 0x67, 0x89}, {2147483646, 2, 0xfe, 0x80},
+    {2147483647, 3, 0x7f, 0x08}, {-1, -2147483647 - 1, 0x00, 0xff},
 };
 
 // The count line before the readings and the error after them, as a run
@@ -78,8 +78,8 @@ TEST(ReadingLine, WritesTheSameBytesAsTheConvertedTextInEveryLocale) {
   // Linux and Windows names; ".37" is an EBCDIC code page, and "" the
   // environment's locale, where the build sets up an EBCDIC one for a second
   // run of this test. Those that the system lacks are passed over.
-  const char* const locales[] = {"C",     "C.UTF-8", "ja_JP.UTF-8", "en_US.UTF-8", ".932",
-                                 ".1252", ".437",    ".37",         ""};
+  const char* const locales[] = {
+      "C", "C.UTF-8", "ja_JP.UTF-8", "en_US.UTF-8", ".932", ".1252", ".437", ".37", ""};
   for (const char* locale : locales) {
     const char* set = std::setlocale(LC_ALL, locale);
     if (std::string(locale) == "C") {

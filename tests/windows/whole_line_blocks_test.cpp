@@ -128,17 +128,18 @@ bool IntoAMessagePipe(const std::string& expected) {
   std::size_t largest = 0;
   for (const std::string& message : messages) {
     bytes += message;
-    wholeLines = wholeLines && message.size() >= 2 &&
-                 message.compare(message.size() - 2, 2, "\r\n") == 0;
+    wholeLines =
+        wholeLines && message.size() >= 2 && message.compare(message.size() - 2, 2, "\r\n") == 0;
     largest = message.size() > largest ? message.size() : largest;
   }
-  std::printf("into a message pipe: exit code %ld, %zu bytes in %zu writes of at most %zu bytes; "
-              "the read ended with error %lu\n",
-              code, bytes.size(), messages.size(), largest, readError);
+  std::printf(
+      "into a message pipe: exit code %ld, %zu bytes in %zu writes of at most %zu bytes; "
+      "the read ended with error %lu\n",
+      code, bytes.size(), messages.size(), largest, readError);
   bool passed = Check(code == 0, "the run into the pipe did not exit with 0");
   passed = Check(bytes == expected, "the pipe's bytes are not the run's text") && passed;
-  passed = Check(messages.size() > 1 && wholeLines, "a write does not end with a whole line") &&
-           passed;
+  passed =
+      Check(messages.size() > 1 && wholeLines, "a write does not end with a whole line") && passed;
   return Check(largest <= kBlockSize, "a write holds more than 4096 bytes") && passed;
 }
 
@@ -148,8 +149,8 @@ bool IntoAFile(const std::string& expected) {
   GetTempPathW(MAX_PATH, folder);
   GetTempFileNameW(folder, L"ppl", 0, path);
   SECURITY_ATTRIBUTES inherited{sizeof(inherited), nullptr, TRUE};
-  HANDLE file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS, 0,
-                            nullptr);
+  HANDLE file =
+      CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     std::printf("no file: error %lu\n", GetLastError());
     return false;

@@ -14,8 +14,7 @@ const char kDefaultScenario[] = "unit ports=01,a0; unit product=0121 ports=80,3c
 
 namespace {
 
-bool ReadUnsigned(const std::string& text, int base, unsigned long max,
-                  unsigned long& value) {
+bool ReadUnsigned(const std::string& text, int base, unsigned long max, unsigned long& value) {
   if (text.empty()) return false;
   char* end = nullptr;
   errno = 0;
@@ -33,7 +32,8 @@ bool Read(const std::string& text, int base, unsigned long max, Number& out) {
 
 bool ReadFault(const std::string& value, InterfaceConfig& config) {
   const std::size_t at = value.find('@');
-  if (at == std::string::npos || !Read(value.substr(at + 1), 10, 1000000000, config.faultAtExchange) ||
+  if (at == std::string::npos ||
+      !Read(value.substr(at + 1), 10, 1000000000, config.faultAtExchange) ||
       config.faultAtExchange == 0) {
     return false;
   }

@@ -20,8 +20,8 @@ std::optional<std::uint16_t> PayloadBytes(std::uint16_t length) {
 }
 
 std::vector<std::uint8_t> Descriptor(const InterfaceConfig& config) {
-  std::vector<std::uint8_t> d =
-      unitmodel::UnitDescriptor(PayloadBytes(config.inputLength), PayloadBytes(config.outputLength));
+  std::vector<std::uint8_t> d = unitmodel::UnitDescriptor(PayloadBytes(config.inputLength),
+                                                          PayloadBytes(config.outputLength));
   // Left open, the collection makes the descriptor one that parsers refuse.
   if (config.capsFail) d.pop_back();
   return d;
@@ -52,8 +52,7 @@ class SimDevice : public standin::HostDevice {
     return true;
   }
 
-  standin::Transfer WriteReport(const std::uint8_t* report,
-                                std::uint32_t length) override {
+  standin::Transfer WriteReport(const std::uint8_t* report, std::uint32_t length) override {
     Unit& unit = *unit_;
     if (unit.gone) return Failed(ERROR_DEVICE_NOT_CONNECTED);
     if (length != unit.config.outputLength) return Failed(ERROR_INVALID_PARAMETER);
@@ -104,8 +103,7 @@ class SimDevice : public standin::HostDevice {
     return {};
   }
 
-  standin::Transfer ReadReport(std::uint8_t* buffer,
-                               std::uint32_t capacity) override {
+  standin::Transfer ReadReport(std::uint8_t* buffer, std::uint32_t capacity) override {
     Unit& unit = *unit_;
     if (unit.gone) return Failed(ERROR_DEVICE_NOT_CONNECTED);
     if (unit.pending.empty() && unit.staleOnly) {
@@ -138,7 +136,8 @@ Unit& SimHost::Add(const InterfaceConfig& config) {
   auto unit = std::make_shared<Unit>();
   unit->config = config;
   wchar_t path[96];
-  std::swprintf(path, 96, L"\\\\?\\hid#vid_%04x&pid_%04x#sim&%zu#{4d1e55b2-f16f-11cf-88cb-001111000030}",
+  std::swprintf(path, 96,
+                L"\\\\?\\hid#vid_%04x&pid_%04x#sim&%zu#{4d1e55b2-f16f-11cf-88cb-001111000030}",
                 config.vendorId, config.productId, units_.size());
   unit->path = path;
   units_.push_back(unit);
@@ -160,8 +159,7 @@ std::unique_ptr<standin::HostDevice> SimHost::Open(const std::wstring& path) {
   Unit& unit = *found->second;
   const bool first = unit.opens++ == 0;
   const OpenFault fault = unit.config.openFault;
-  if (unit.gone || fault == OpenFault::kAlways ||
-      (first && fault == OpenFault::kAtDiscovery) ||
+  if (unit.gone || fault == OpenFault::kAlways || (first && fault == OpenFault::kAtDiscovery) ||
       (!first && fault == OpenFault::kAtRun)) {
     return nullptr;
   }

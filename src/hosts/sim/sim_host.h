@@ -58,7 +58,6 @@ struct Unit {
   std::vector<std::vector<std::uint8_t>> writes;
 };
 
-
 class SimHost : public standin::Host {
  public:
   // Adds an interface and returns its state, for tests to look into.

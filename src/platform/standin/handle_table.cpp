@@ -18,8 +18,8 @@ HANDLE HandleTable::Add(Kind kind, std::unique_ptr<Object> object) {
   Slot& slot = slots_[index];
   slot.kind = kind;
   slot.object = std::move(object);
-  const std::uintptr_t value = (std::uintptr_t{slot.generation} << kGenerationShift) |
-                               ((index + 1) << kIndexShift);
+  const std::uintptr_t value =
+      (std::uintptr_t{slot.generation} << kGenerationShift) | ((index + 1) << kIndexShift);
   return reinterpret_cast<HANDLE>(value);
 }
 

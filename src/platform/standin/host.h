@@ -12,9 +12,9 @@ namespace standin {
 // What the detail query of an interface answers. Real hosts always give the
 // path; the other answers let a simulated host misbehave as a driver might.
 enum class DetailAnswer {
-  kPath,          // the size of the record with the path, then the path
-  kFails,         // the right size, but the query with the buffer fails
-  kReportsSize,   // reportedSize instead of the right size
+  kPath,         // the size of the record with the path, then the path
+  kFails,        // the right size, but the query with the buffer fails
+  kReportsSize,  // reportedSize instead of the right size
 };
 
 struct HostInterface {
@@ -46,8 +46,8 @@ struct Transfer {
 // once, without blocking: the stand-in then reads before the descriptor
 // turns readable only where a wait has no time left to watch it.
 struct ReportReadiness {
-  int fd = -1;        // readable when a report has come; -1 for none
-  int afterMs = 0;    // a report is there after this many ms; -1 for never
+  int fd = -1;      // readable when a report has come; -1 for none
+  int afterMs = 0;  // a report is there after this many ms; -1 for never
 };
 
 class HostDevice {
@@ -57,8 +57,7 @@ class HostDevice {
   // The HID report descriptor; false when the device does not give one.
   virtual bool ReportDescriptor(std::vector<std::uint8_t>& descriptor) = 0;
   // One output report, byte 0 its report ID.
-  virtual Transfer WriteReport(const std::uint8_t* report,
-                               std::uint32_t length) = 0;
+  virtual Transfer WriteReport(const std::uint8_t* report, std::uint32_t length) = 0;
   // Asked before each read; the stand-in waits accordingly, without
   // holding the thread in the host.
   virtual ReportReadiness WhenReportReady() = 0;

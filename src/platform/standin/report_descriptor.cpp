@@ -19,11 +19,22 @@ constexpr std::size_t kGlobalStackDepth = 4;
 constexpr int kLongItemTag = 0xF;
 
 enum ItemType { kMain = 0, kGlobal = 1, kLocal = 2 };
-enum MainTag { kInput = 0x8, kOutput = 0x9, kCollection = 0xA,
-               kFeature = 0xB, kEndCollection = 0xC };
-enum GlobalTag { kLogicalMinimum = 0x1, kLogicalMaximum = 0x2,
-                 kReportSize = 0x7, kReportId = 0x8, kReportCount = 0x9,
-                 kPush = 0xA, kPop = 0xB };
+enum MainTag {
+  kInput = 0x8,
+  kOutput = 0x9,
+  kCollection = 0xA,
+  kFeature = 0xB,
+  kEndCollection = 0xC
+};
+enum GlobalTag {
+  kLogicalMinimum = 0x1,
+  kLogicalMaximum = 0x2,
+  kReportSize = 0x7,
+  kReportId = 0x8,
+  kReportCount = 0x9,
+  kPush = 0xA,
+  kPop = 0xB
+};
 enum LocalTag { kDelimiter = 0xA };
 
 struct Item {
@@ -36,9 +47,12 @@ struct Item {
 // The item's data read as a two's complement number of its own size.
 std::int32_t SignedValue(const Item& item) {
   switch (item.size) {
-    case 1: return static_cast<std::int8_t>(item.value);
-    case 2: return static_cast<std::int16_t>(item.value);
-    default: return static_cast<std::int32_t>(item.value);
+    case 1:
+      return static_cast<std::int8_t>(item.value);
+    case 2:
+      return static_cast<std::int16_t>(item.value);
+    default:
+      return static_cast<std::int32_t>(item.value);
   }
 }
 
@@ -54,10 +68,14 @@ class Parser {
  public:
   bool Take(const Item& item) {
     switch (item.type) {
-      case kMain: return Main(item);
-      case kGlobal: return Global(item);
-      case kLocal: return Local(item);
-      default: return true;
+      case kMain:
+        return Main(item);
+      case kGlobal:
+        return Global(item);
+      case kLocal:
+        return Local(item);
+      default:
+        return true;
     }
   }
 
@@ -68,9 +86,15 @@ class Parser {
       // Whole bytes, and one more for the report ID, used or not.
       const auto bytes = static_cast<std::uint16_t>((bits + 7) / 8 + 1);
       switch (std::get<1>(key)) {
-        case kInput: found.input = std::max(found.input, bytes); break;
-        case kOutput: found.output = std::max(found.output, bytes); break;
-        default: found.feature = std::max(found.feature, bytes); break;
+        case kInput:
+          found.input = std::max(found.input, bytes);
+          break;
+        case kOutput:
+          found.output = std::max(found.output, bytes);
+          break;
+        default:
+          found.feature = std::max(found.feature, bytes);
+          break;
       }
     }
     found.inputNumbered = inputNumbered_;
@@ -105,9 +129,8 @@ class Parser {
   bool Field(int type) {
     const std::int32_t low = globals_.logicalMinimum;
     const std::int32_t high = globals_.logicalMaximum;
-    const bool rangeValid = low < 0 ? high >= low
-                                    : static_cast<std::uint32_t>(high) >=
-                                          static_cast<std::uint32_t>(low);
+    const bool rangeValid =
+        low < 0 ? high >= low : static_cast<std::uint32_t>(high) >= static_cast<std::uint32_t>(low);
     if (!rangeValid) return false;
 
     const std::uint64_t bits =
@@ -130,9 +153,8 @@ class Parser {
         return true;
       case kLogicalMaximum:
         // Read as signed only when the minimum already is negative.
-        globals_.logicalMaximum = globals_.logicalMinimum < 0
-                                      ? SignedValue(item)
-                                      : static_cast<std::int32_t>(item.value);
+        globals_.logicalMaximum =
+            globals_.logicalMinimum < 0 ? SignedValue(item) : static_cast<std::int32_t>(item.value);
         return true;
       case kReportSize:
         globals_.reportSize = item.value;
@@ -179,14 +201,12 @@ class Parser {
   bool inputNumbered_ = false;
   std::map<std::pair<int, std::uint32_t>, std::uint64_t> reportBits_;
   // Report bits per top-level collection (0 outside any), type and ID.
-  std::map<std::tuple<std::uint32_t, int, std::uint32_t>, std::uint64_t>
-      collectionBits_;
+  std::map<std::tuple<std::uint32_t, int, std::uint32_t>, std::uint64_t> collectionBits_;
 };
 
 }  // namespace
 
-bool ParseReportDescriptor(const std::uint8_t* data, std::size_t size,
-                           ReportLengths& lengths) {
+bool ParseReportDescriptor(const std::uint8_t* data, std::size_t size, ReportLengths& lengths) {
   // The kernel asks for at least one item.
   if (size == 0) return false;
   Parser parser;

@@ -21,7 +21,6 @@ struct ReportLengths {
 // included, 0 for a type the descriptor has no main items of. With several
 // top-level collections, the longest of any of them. False for a descriptor
 // that the Linux HID core would reject.
-bool ParseReportDescriptor(const std::uint8_t* data, std::size_t size,
-                           ReportLengths& lengths);
+bool ParseReportDescriptor(const std::uint8_t* data, std::size_t size, ReportLengths& lengths);
 
 }  // namespace standin

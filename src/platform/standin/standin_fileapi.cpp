@@ -27,8 +27,7 @@ void Signal(HANDLE handle) {
 
 // False when the host passed the report over: the read is still pending.
 bool ReadNow(OpenDevice& device) {
-  const Transfer done =
-      device.host->ReadReport(device.pending.buffer, device.pending.length);
+  const Transfer done = device.host->ReadReport(device.pending.buffer, device.pending.length);
   if (done.passedOver) return false;
   Complete(device, done.ok ? ERROR_SUCCESS : done.error, done.ok ? done.bytes : 0);
   return true;
@@ -121,14 +120,14 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/,
   Host* host = state().host;
   std::unique_ptr<HostDevice> device = host ? host->Open(fileName) : nullptr;
   if (!device) return Fail(ERROR_FILE_NOT_FOUND, INVALID_HANDLE_VALUE);
-  HANDLE handle = Keep(Kind::kDevice, std::make_unique<OpenDevice>(
-                                          std::move(device),
-                                          flagsAndAttributes == FILE_FLAG_OVERLAPPED));
+  HANDLE handle = Keep(
+      Kind::kDevice,
+      std::make_unique<OpenDevice>(std::move(device), flagsAndAttributes == FILE_FLAG_OVERLAPPED));
   return handle ? handle : INVALID_HANDLE_VALUE;
 }
 
-BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite,
-               LPDWORD bytesWritten, LPOVERLAPPED overlapped) {
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten,
+               LPOVERLAPPED overlapped) {
   if (bytesWritten) *bytesWritten = 0;
   Event* event = nullptr;
   OpenDevice* device = Start(file, buffer, overlapped, event);
@@ -164,8 +163,8 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead,
   return TRUE;
 }
 
-BOOL GetOverlappedResult(HANDLE file, LPOVERLAPPED overlapped,
-                         LPDWORD bytesTransferred, BOOL wait) {
+BOOL GetOverlappedResult(HANDLE file, LPOVERLAPPED overlapped, LPDWORD bytesTransferred,
+                         BOOL wait) {
   OpenDevice* device = FindDevice(file);
   if (!device) return Fail(ERROR_INVALID_HANDLE, FALSE);
   if (!overlapped || !bytesTransferred) return Fail(ERROR_INVALID_PARAMETER, FALSE);

@@ -31,12 +31,11 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
 // an OVERLAPPED with an event, one operation at a time per handle. A write
 // ends at once; a read ends at once when the host has a report, otherwise
 // it is left pending until a wait on its event, CancelIo or CloseHandle.
-BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite,
-               LPDWORD bytesWritten, LPOVERLAPPED overlapped);
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten,
+               LPOVERLAPPED overlapped);
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead,
               LPOVERLAPPED overlapped);
-BOOL GetOverlappedResult(HANDLE file, LPOVERLAPPED overlapped,
-                         LPDWORD bytesTransferred, BOOL wait);
+BOOL GetOverlappedResult(HANDLE file, LPOVERLAPPED overlapped, LPDWORD bytesTransferred, BOOL wait);
 BOOL CancelIo(HANDLE file);
 // Devices and events.
 BOOL CloseHandle(HANDLE object);

@@ -1,7 +1,7 @@
 // The call of standin_hidpi.h: the report lengths of the descriptor that
 // HidD_GetPreparsedData took from the device.
-#include "report_descriptor.h"
 #include "standin_hidpi.h"
+#include "report_descriptor.h"
 #include "standin_state.h"
 
 using namespace standin;
@@ -9,8 +9,7 @@ using namespace standin;
 NTSTATUS HidP_GetCaps(PHIDP_PREPARSED_DATA preparsed, PHIDP_CAPS caps) {
   ReportLengths lengths;
   if (!preparsed || !caps ||
-      !ParseReportDescriptor(preparsed->descriptor.data(),
-                             preparsed->descriptor.size(), lengths)) {
+      !ParseReportDescriptor(preparsed->descriptor.data(), preparsed->descriptor.size(), lengths)) {
     return HIDP_STATUS_INVALID_PREPARSED_DATA;
   }
   *caps = HIDP_CAPS{};

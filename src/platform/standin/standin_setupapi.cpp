@@ -12,19 +12,15 @@ namespace standin {
 namespace {
 
 constexpr DWORD kInterfaceActive = 1;
-constexpr std::size_t kDetailPathOffset =
-    offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_W, DevicePath);
+constexpr std::size_t kDetailPathOffset = offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_W, DevicePath);
 
-bool SameGuid(const GUID& a, const GUID& b) {
-  return std::memcmp(&a, &b, sizeof(GUID)) == 0;
-}
+bool SameGuid(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
 
 InterfaceSet* FindSet(HDEVINFO set) {
   return static_cast<InterfaceSet*>(state().handles.Find(set, Kind::kSet));
 }
 
-const HostInterface* FindInterface(HDEVINFO set,
-                                   const SP_DEVICE_INTERFACE_DATA* data) {
+const HostInterface* FindInterface(HDEVINFO set, const SP_DEVICE_INTERFACE_DATA* data) {
   InterfaceSet* interfaces = FindSet(set);
   if (!interfaces || !data || data->cbSize != sizeof(SP_DEVICE_INTERFACE_DATA)) {
     return nullptr;
@@ -41,11 +37,11 @@ const HostInterface* FindInterface(HDEVINFO set,
 
 using namespace standin;
 
-HDEVINFO SetupDiGetClassDevsW(const GUID* classGuid, PCWSTR /*enumerator*/,
-                              HWND /*parent*/, DWORD flags) {
+HDEVINFO SetupDiGetClassDevsW(const GUID* classGuid, PCWSTR /*enumerator*/, HWND /*parent*/,
+                              DWORD flags) {
   auto set = std::make_unique<InterfaceSet>();
-  const bool hidInterfaces = classGuid && SameGuid(*classGuid, kHidInterfaceGuid) &&
-                             (flags & DIGCF_DEVICEINTERFACE);
+  const bool hidInterfaces =
+      classGuid && SameGuid(*classGuid, kHidInterfaceGuid) && (flags & DIGCF_DEVICEINTERFACE);
   Host* host = state().host;
   if (hidInterfaces && host && !host->ListInterfaces(set->interfaces)) {
     return Fail(ERROR_GEN_FAILURE, INVALID_HANDLE_VALUE);
@@ -55,8 +51,7 @@ HDEVINFO SetupDiGetClassDevsW(const GUID* classGuid, PCWSTR /*enumerator*/,
 }
 
 BOOL SetupDiEnumDeviceInterfaces(HDEVINFO set, PSP_DEVINFO_DATA /*deviceInfo*/,
-                                 const GUID* interfaceClassGuid,
-                                 DWORD memberIndex,
+                                 const GUID* interfaceClassGuid, DWORD memberIndex,
                                  PSP_DEVICE_INTERFACE_DATA interfaceData) {
   InterfaceSet* interfaces = FindSet(set);
   if (!interfaces) return Fail(ERROR_INVALID_HANDLE, FALSE);
@@ -74,17 +69,14 @@ BOOL SetupDiEnumDeviceInterfaces(HDEVINFO set, PSP_DEVINFO_DATA /*deviceInfo*/,
   return TRUE;
 }
 
-BOOL SetupDiGetDeviceInterfaceDetailW(
-    HDEVINFO set, PSP_DEVICE_INTERFACE_DATA interfaceData,
-    PSP_DEVICE_INTERFACE_DETAIL_DATA_W detail, DWORD detailSize,
-    PDWORD requiredSize, PSP_DEVINFO_DATA /*deviceInfo*/) {
+BOOL SetupDiGetDeviceInterfaceDetailW(HDEVINFO set, PSP_DEVICE_INTERFACE_DATA interfaceData,
+                                      PSP_DEVICE_INTERFACE_DETAIL_DATA_W detail, DWORD detailSize,
+                                      PDWORD requiredSize, PSP_DEVINFO_DATA /*deviceInfo*/) {
   const HostInterface* entry = FindInterface(set, interfaceData);
   if (!entry) return Fail(ERROR_INVALID_PARAMETER, FALSE);
-  const std::size_t needed =
-      kDetailPathOffset + (entry->path.size() + 1) * sizeof(WCHAR);
-  const DWORD reported = entry->detail == DetailAnswer::kReportsSize
-                             ? entry->reportedSize
-                             : static_cast<DWORD>(needed);
+  const std::size_t needed = kDetailPathOffset + (entry->path.size() + 1) * sizeof(WCHAR);
+  const DWORD reported = entry->detail == DetailAnswer::kReportsSize ? entry->reportedSize
+                                                                     : static_cast<DWORD>(needed);
   if (!detail) {
     if (detailSize != 0) return Fail(ERROR_INVALID_USER_BUFFER, FALSE);
     if (requiredSize) *requiredSize = reported;
@@ -102,8 +94,7 @@ BOOL SetupDiGetDeviceInterfaceDetailW(
   if (entry->detail == DetailAnswer::kFails) {
     return Fail(ERROR_GEN_FAILURE, FALSE);
   }
-  std::memcpy(detail->DevicePath, entry->path.c_str(),
-              (entry->path.size() + 1) * sizeof(WCHAR));
+  std::memcpy(detail->DevicePath, entry->path.c_str(), (entry->path.size() + 1) * sizeof(WCHAR));
   if (requiredSize) *requiredSize = static_cast<DWORD>(needed);
   return TRUE;
 }

@@ -10,8 +10,8 @@ void UseHost(Host* host) { state().host = host; }
 
 std::size_t OpenHandleCount() {
   const HandleTable& handles = state().handles;
-  return handles.Count(Kind::kDevice) + handles.Count(Kind::kEvent) +
-         handles.Count(Kind::kSet) + state().preparsed;
+  return handles.Count(Kind::kDevice) + handles.Count(Kind::kEvent) + handles.Count(Kind::kSet) +
+         state().preparsed;
 }
 
 }  // namespace standin

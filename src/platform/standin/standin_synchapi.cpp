@@ -17,11 +17,10 @@ HANDLE const kCurrentThread = reinterpret_cast<HANDLE>(static_cast<std::intptr_t
 
 using namespace standin;
 
-HANDLE CreateEventW(LPSECURITY_ATTRIBUTES /*security*/, BOOL manualReset,
-                    BOOL initialState, LPCWSTR name) {
+HANDLE CreateEventW(LPSECURITY_ATTRIBUTES /*security*/, BOOL manualReset, BOOL initialState,
+                    LPCWSTR name) {
   if (name) return Fail(ERROR_INVALID_PARAMETER, HANDLE{nullptr});
-  return Keep(Kind::kEvent,
-              std::make_unique<Event>(manualReset != FALSE, initialState != FALSE));
+  return Keep(Kind::kEvent, std::make_unique<Event>(manualReset != FALSE, initialState != FALSE));
 }
 
 DWORD WaitForSingleObjectEx(HANDLE object, DWORD milliseconds, BOOL alertable) {
@@ -30,8 +29,7 @@ DWORD WaitForSingleObjectEx(HANDLE object, DWORD milliseconds, BOOL alertable) {
   if (!event->signalled) {
     // With one thread, only the read it belongs to can signal the event.
     OpenDevice* reading = FindDevice(event->reader);
-    if (reading && reading->pending.operation &&
-        reading->pending.operation->hEvent == object) {
+    if (reading && reading->pending.operation && reading->pending.operation->hEvent == object) {
       const DWORD result = WaitForRead(*reading, milliseconds, alertable != FALSE);
       if (result != WAIT_OBJECT_0) return result;
     } else {

@@ -13,8 +13,8 @@ constexpr DWORD WAIT_TIMEOUT = 258u;
 constexpr DWORD WAIT_FAILED = 0xFFFFFFFFu;
 
 // Unnamed events only.
-HANDLE CreateEventW(LPSECURITY_ATTRIBUTES security, BOOL manualReset,
-                    BOOL initialState, LPCWSTR name);
+HANDLE CreateEventW(LPSECURITY_ATTRIBUTES security, BOOL manualReset, BOOL initialState,
+                    LPCWSTR name);
 // Waiting on the event of a pending read is waiting for the host's report.
 // An alertable wait also ends, with WAIT_IO_COMPLETION, once an APC queued
 // to the thread has run, or a signal handler, this system's kind of APC; an

@@ -25,8 +25,7 @@ using HWND = void*;
 constexpr BOOL TRUE = 1;
 constexpr BOOL FALSE = 0;
 
-inline HANDLE const INVALID_HANDLE_VALUE =
-    reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1));
+inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1));
 
 struct GUID {
   std::uint32_t Data1;

@@ -19,10 +19,11 @@ struct Case {
 };
 
 // Vendor page 0xFF00, usage 1, application collection; 8-bit fields of 0–255.
-#define VENDOR_APPLICATION 0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, \
-                           0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08
+#define VENDOR_APPLICATION \
+  0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08
 
 inline const std::vector<Case>& Cases() {
+  // clang-format off
   static const std::vector<Case> cases = {
       {"the unit: 64 bytes in and out, no report ID",
        {VENDOR_APPLICATION, 0x95, 0x40, 0x09, 0x01, 0x81, 0x02,
@@ -112,6 +113,7 @@ inline const std::vector<Case>& Cases() {
       {"a delimiter closed that was never opened", {0xA9, 0x00}, false},
       {"a delimiter open at the end", {0x75, 0x08, 0xA9, 0x01}, false},
   };
+  // clang-format on
   return cases;
 }
 

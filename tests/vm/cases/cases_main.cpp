@@ -66,11 +66,12 @@ int main(int argc, char** argv) {
                        !context.target.ctrlCLauncher.empty() && !context.target.hidWarmUp.empty();
   const bool linux = !context.target.Windows() && !context.udevadm.empty() && !context.rule.empty();
   if (context.target.program.empty() || (!windows && !linux)) {
-    std::printf("usage: %s --portpoll PROGRAM --udevadm PROGRAM --rule FILE\n"
-                "       %s --exe PROGRAM --ctrl-c-launcher PROGRAM --hid-warm-up PROGRAM\n"
-                "         --wine LOADER --prefix DIR\n"
-                "       either with [--filter PATTERN] [--list]\n",
-                argv[0], argv[0]);
+    std::printf(
+        "usage: %s --portpoll PROGRAM --udevadm PROGRAM --rule FILE\n"
+        "       %s --exe PROGRAM --ctrl-c-launcher PROGRAM --hid-warm-up PROGRAM\n"
+        "         --wine LOADER --prefix DIR\n"
+        "       either with [--filter PATTERN] [--list]\n",
+        argv[0], argv[0]);
     return 2;
   }
   std::vector<vmcases::Case> cases = vmcases::ProgramCases(context.target);

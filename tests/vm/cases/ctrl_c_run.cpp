@@ -39,9 +39,9 @@ void Session::ExpectCtrlC(const std::vector<std::string>& arguments,
   std::thread presser([&ready, &trigger, &ended, &pressed] {
     bool seen = false;
     const auto readyOrEnded = [&ready, &ended, &seen] { return (seen = ready()) || ended.load(); };
-    pressed = rig::process::WaitUntil(readyOrEnded, kLauncherRunLimit,
-                                      std::chrono::milliseconds(10)) &&
-              seen;
+    pressed =
+        rig::process::WaitUntil(readyOrEnded, kLauncherRunLimit, std::chrono::milliseconds(10)) &&
+        seen;
     if (pressed) std::ofstream(trigger).put('\n');
   });
   const rig::process::ChildResult result = rig::process::RunChild(command, options);

@@ -27,15 +27,14 @@ rig::emulator::DeviceConfig Other(std::uint16_t vendor, std::uint16_t product) {
 
 rig::emulator::DeviceConfig Mouse() {
   rig::emulator::DeviceConfig config = Other(0x046D, 0xC077);
-  config.descriptor = {
-      0x05, 0x01, 0x09, 0x02, 0xA1, 0x01,              // generic desktop, mouse, application
-      0x09, 0x01, 0xA1, 0x00,                          // pointer, physical
-      0x05, 0x09, 0x19, 0x01, 0x29, 0x03,              // buttons 1 to 3
-      0x15, 0x00, 0x25, 0x01, 0x95, 0x03, 0x75, 0x01,  // three bits
-      0x81, 0x02, 0x95, 0x01, 0x75, 0x05, 0x81, 0x03,  // and five of padding
-      0x05, 0x01, 0x09, 0x30, 0x09, 0x31,              // x, y
-      0x15, 0x81, 0x25, 0x7F, 0x75, 0x08, 0x95, 0x02,  // relative bytes
-      0x81, 0x06, 0xC0, 0xC0};
+  config.descriptor = {0x05, 0x01, 0x09, 0x02, 0xA1, 0x01,  // generic desktop, mouse, application
+                       0x09, 0x01, 0xA1, 0x00,              // pointer, physical
+                       0x05, 0x09, 0x19, 0x01, 0x29, 0x03,  // buttons 1 to 3
+                       0x15, 0x00, 0x25, 0x01, 0x95, 0x03, 0x75, 0x01,  // three bits
+                       0x81, 0x02, 0x95, 0x01, 0x75, 0x05, 0x81, 0x03,  // and five of padding
+                       0x05, 0x01, 0x09, 0x30, 0x09, 0x31,              // x, y
+                       0x15, 0x81, 0x25, 0x7F, 0x75, 0x08, 0x95, 0x02,  // relative bytes
+                       0x81, 0x06, 0xC0, 0xC0};
   return config;
 }
 
@@ -91,8 +90,8 @@ std::vector<std::string> operator+(std::vector<std::string> first,
 }
 
 void ExpectRunAs(const Context& context, const std::vector<std::string>& arguments,
-                 const std::vector<std::string>& texts, int exitCode, Outcome& outcome,
-                 uid_t user, const std::vector<gid_t>& groups) {
+                 const std::vector<std::string>& texts, int exitCode, Outcome& outcome, uid_t user,
+                 const std::vector<gid_t>& groups) {
   rig::process::ChildOptions options = InLocale("C.UTF-8");
   options.user = user;
   options.groups = groups;

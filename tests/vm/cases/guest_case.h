@@ -80,7 +80,7 @@ std::vector<std::string> operator+(std::vector<std::string> first,
 // Runs the Linux portpoll as a user and notes a difference in its output,
 // its exit code or a word on its error stream.
 void ExpectRunAs(const Context& context, const std::vector<std::string>& arguments,
-                 const std::vector<std::string>& texts, int exitCode, Outcome& outcome,
-                 uid_t user, const std::vector<gid_t>& groups = {});
+                 const std::vector<std::string>& texts, int exitCode, Outcome& outcome, uid_t user,
+                 const std::vector<gid_t>& groups = {});
 
 }  // namespace vmcases

@@ -50,8 +50,10 @@ void SameAllocationsWhateverTheCycles(const Context& context, Outcome& outcome) 
     same = same && count >= 0 && count == first;
   }
   std::printf("  seen: heap allocations per run: %s\n", counts.c_str());
-  outcome.Expect(same, "heap allocations per run were to be the same, the first cycle "
-                       "allocating nothing: " + counts);
+  outcome.Expect(same,
+                 "heap allocations per run were to be the same, the first cycle "
+                 "allocating nothing: " +
+                     counts);
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ void Seen(const std::string& label, const rig::process::ChildResult& ending) {
   for (char c : ending.out) out += c == '\n' ? std::string("\\n") : std::string(1, c);
   if (out.size() > 120) out = out.substr(0, 60) + "..." + out.substr(out.size() - 40);
   std::string end = ending.termSignal ? "signal " + std::to_string(ending.termSignal)
-                                  : "exit " + std::to_string(ending.exitCode);
+                                      : "exit " + std::to_string(ending.exitCode);
   if (ending.timedOut) end = "killed at the time limit";
   if (!ending.started) end = "not started";
   std::printf("  seen: %s: %s after %.3f s, %zu bytes \"%s\"\n", label.c_str(), end.c_str(),
@@ -71,7 +71,8 @@ void ReplacedOnItsNode(const Context& context, Outcome& outcome) {
     Units units = Make({Unit(0x0120, 0x01, 0xA0)});
     if (!PlugAll(units, outcome)) return;
     const std::string node = units[0]->NodePath();
-    rig::process::WatchedRun run({context.target.program, "/c2"}, rig::process::WatchedOutput::kStoppedTerminal);
+    rig::process::WatchedRun run({context.target.program, "/c2"},
+                                 rig::process::WatchedOutput::kStoppedTerminal);
     if (!run.WaitUntilIn(kWrite, 1)) {
       outcome.Expect(false, label + ": the count line never waited on the terminal");
       continue;
@@ -86,8 +87,8 @@ void ReplacedOnItsNode(const Context& context, Outcome& outcome) {
     }
     ExpectEnding(label, run.ReleaseAndFinish(), 1, CountText(1) + NotFoundText(), outcome);
     outcome.Expect(replacement.OutputReports() == 0,
-                   label + ": the replacement got " +
-                       std::to_string(replacement.OutputReports()) + " output reports");
+                   label + ": the replacement got " + std::to_string(replacement.OutputReports()) +
+                       " output reports");
   }
 }
 
@@ -105,12 +106,14 @@ void ClosedStandardDescriptors(const Context& context, Outcome& outcome) {
     rig::emulator::Transport transport;
     std::uint32_t silentFrom;  // the unit's exchange from which it answers nothing
     int exitCode;
+    // clang-format off
   } cases[] = {
       {"standard output closed, a unit silent from cycle 2", {1}, rig::emulator::Transport::kUhid, 3, 2},
       {"standard output closed, a USB unit", {1}, rig::emulator::Transport::kUsbGadget, 0, 3},
       {"0, 1 and 2 closed, a unit silent from cycle 2", {0, 1, 2}, rig::emulator::Transport::kUhid, 3, 2},
       {"standard input and error closed", {0, 2}, rig::emulator::Transport::kUhid, 0, 0},
   };
+  // clang-format on
   for (const auto& c : cases) {
     rig::emulator::DeviceConfig config = Unit(0x0120, 0x01, 0xA0);
     config.transport = c.transport;
@@ -119,8 +122,8 @@ void ClosedStandardDescriptors(const Context& context, Outcome& outcome) {
     config.faultAtExchange = c.silentFrom;
     Units units = Make({config});
     if (!PlugAll(units, outcome)) return;
-    rig::process::WatchedRun run({context.target.program, "/c" + std::to_string(kCycles)}, rig::process::WatchedOutput::kPipe,
-                   c.closed);
+    rig::process::WatchedRun run({context.target.program, "/c" + std::to_string(kCycles)},
+                                 rig::process::WatchedOutput::kPipe, c.closed);
     const std::string out = c.exitCode == 0 ? WholeRun(config, kCycles) : "";
     ExpectEnding(c.what, run.ReleaseAndFinish(), c.exitCode, out, outcome);
     // The poll command that a silent unit leaves unanswered is one more.
@@ -157,17 +160,18 @@ void LargestDescriptors(const Context& context, Outcome& outcome) {
   ioctlLargest.descriptor = DescriptorOfLength(4095);
   Units units = Make({largest, ioctlLargest});
   if (!PlugAll(units, outcome)) return;
-  rig::process::WatchedRun run({context.target.program, "/s0", "/s1", "/c2"}, rig::process::WatchedOutput::kPipe);
-  ExpectEnding("descriptors of 4096 and 4095 bytes", run.ReleaseAndFinish(), 0,
-               Joined(Texts({CountText(2)}) +
-                      Lines({"0,0,01,a0", "0,1,80,3c", "1,0,02,a1", "1,1,01,3d"})),
-               outcome);
+  rig::process::WatchedRun run({context.target.program, "/s0", "/s1", "/c2"},
+                               rig::process::WatchedOutput::kPipe);
+  ExpectEnding(
+      "descriptors of 4096 and 4095 bytes", run.ReleaseAndFinish(), 0,
+      Joined(Texts({CountText(2)}) + Lines({"0,0,01,a0", "0,1,80,3c", "1,0,02,a1", "1,1,01,3d"})),
+      outcome);
 }
 
 // Output first, without a report ID; then input report 1 with the answers.
-#define OUTPUT_THEN_ID_1                                                                       \
-  0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08, 0x95, \
-      0x40, 0x09, 0x01, 0x91, 0x02, 0x85, 0x01, 0x09, 0x01, 0x81, 0x02
+#define OUTPUT_THEN_ID_1                                                                          \
+  0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08, 0x95, 0x40, \
+      0x09, 0x01, 0x91, 0x02, 0x85, 0x01, 0x09, 0x01, 0x81, 0x02
 
 // Units that declare input report 2 beside the answers' report 1: of 8
 // bytes, sent before each answer, in the answers' collection or in a
@@ -179,30 +183,46 @@ void ReportsOfOtherLengths(const Context& context, Outcome& outcome) {
   rig::emulator::DeviceConfig secondCollection = Unit(0x0120, 0x10, 0x20);
   rig::emulator::DeviceConfig longer = Unit(0x0121, 0x80, 0x3C);
   beside.descriptor = {OUTPUT_THEN_ID_1, 0x85, 0x02, 0x95, 0x08, 0x09, 0x01, 0x81, 0x02, 0xC0};
-  secondCollection.descriptor = {OUTPUT_THEN_ID_1, 0xC0, 0x09, 0x02, 0xA1, 0x01, 0x85, 0x02,
-                                 0x95, 0x08, 0x09, 0x01, 0x81, 0x02, 0xC0};
+  secondCollection.descriptor = {OUTPUT_THEN_ID_1,
+                                 0xC0,
+                                 0x09,
+                                 0x02,
+                                 0xA1,
+                                 0x01,
+                                 0x85,
+                                 0x02,
+                                 0x95,
+                                 0x08,
+                                 0x09,
+                                 0x01,
+                                 0x81,
+                                 0x02,
+                                 0xC0};
   longer.descriptor = {OUTPUT_THEN_ID_1, 0x85, 0x02, 0x95, 0x64, 0x09, 0x01, 0x81, 0x02, 0xC0};
   for (rig::emulator::DeviceConfig* config : {&beside, &secondCollection, &longer}) {
     config->inputReportId = 1;
   }
-  beside.reportBeforeAnswer = secondCollection.reportBeforeAnswer = {2,    0x20, 0x55, 0x55, 0,
-                                                                     0x00, 0x00, 0x00, 0x00};
+  beside.reportBeforeAnswer =
+      secondCollection.reportBeforeAnswer = {2, 0x20, 0x55, 0x55, 0, 0x00, 0x00, 0x00, 0x00};
   Units units = Make({beside, secondCollection, longer});
   if (!PlugAll(units, outcome)) return;
-  rig::process::WatchedRun run({context.target.program, "/s0", "/s1", "/s2", "/c2"}, rig::process::WatchedOutput::kPipe);
-  ExpectEnding("8-byte report 2 before each answer, alone and in a second collection; "
-               "100-byte report 2 declared",
-               run.ReleaseAndFinish(), 0,
-               Joined(Texts({CountText(3)}) + Lines({"0,0,01,a0", "0,1,10,20", "0,2,80,3c",
-                                                     "1,0,02,a1", "1,1,20,21", "1,2,01,3d"})),
-               outcome);
+  rig::process::WatchedRun run({context.target.program, "/s0", "/s1", "/s2", "/c2"},
+                               rig::process::WatchedOutput::kPipe);
+  ExpectEnding(
+      "8-byte report 2 before each answer, alone and in a second collection; "
+      "100-byte report 2 declared",
+      run.ReleaseAndFinish(), 0,
+      Joined(Texts({CountText(3)}) +
+             Lines({"0,0,01,a0", "0,1,10,20", "0,2,80,3c", "1,0,02,a1", "1,1,20,21", "1,2,01,3d"})),
+      outcome);
 
   rig::emulator::DeviceConfig excess = Unit(0x0120, 0x01, 0xA0);
   excess.answerExcess = 6;
   Units more = Make({excess});
   if (!PlugAll(more, outcome)) return;
   // The units above are there still, in slots 0 to 2.
-  rig::process::WatchedRun refused({context.target.program, "/s3", "/c2"}, rig::process::WatchedOutput::kPipe);
+  rig::process::WatchedRun refused({context.target.program, "/s3", "/c2"},
+                                   rig::process::WatchedOutput::kPipe);
   ExpectEnding("answers 6 bytes longer than declared", refused.ReleaseAndFinish(), 2,
                CountText(4) + CommunicationErrorText(3), outcome);
 }
@@ -225,6 +245,7 @@ void InterruptWhileOutputWaits(const Context& context, Outcome& outcome) {
     rig::process::WatchedOutput output;
     int signal;
     bool silentUnit;
+    // clang-format off
   } cases[] = {
       {"SIGINT, the count line waiting on a stopped terminal", rig::process::WatchedOutput::kStoppedTerminal, SIGINT,
        false},
@@ -233,18 +254,19 @@ void InterruptWhileOutputWaits(const Context& context, Outcome& outcome) {
       {"SIGTERM in the wait for a silent unit, lines held with the pipe full", rig::process::WatchedOutput::kUnreadPipe,
        SIGTERM, true},
   };
+  // clang-format on
   constexpr int kCycles = 100000;
   for (const auto& c : cases) {
     Units units = Make({c.silentUnit ? silent : config});
     if (!PlugAll(units, outcome)) return;
     const rig::emulator::EmulatedUnit& unit = *units[0];
-    rig::process::WatchedRun run({context.target.program, "/c" + std::to_string(kCycles)}, c.output);
+    rig::process::WatchedRun run({context.target.program, "/c" + std::to_string(kCycles)},
+                                 c.output);
     // Past the last answer, in its wait or, after it, in the end's write:
     // the signal must end the run in either.
-    const bool waiting =
-        c.silentUnit
-            ? run.WaitUntilIn(kWaitOrWrite, -1, [&unit] { return unit.Exchanges() >= 399; })
-            : run.WaitUntilOnOutput();
+    const bool waiting = c.silentUnit ? run.WaitUntilIn(kWaitOrWrite, -1,
+                                                        [&unit] { return unit.Exchanges() >= 399; })
+                                      : run.WaitUntilOnOutput();
     if (!waiting) {
       outcome.Expect(false, std::string(c.what) + ": the run never came to wait there");
       continue;
@@ -254,11 +276,10 @@ void InterruptWhileOutputWaits(const Context& context, Outcome& outcome) {
     const rig::process::ChildResult ending = run.Finish();
     Seen(std::string(c.what) + " (signalled at " + std::to_string(signalled) + " s)", ending);
     const std::string whole = WholeRun(config, kCycles);
-    outcome.Expect(!ending.timedOut && ending.termSignal == c.signal && WholeLinesOf(whole, ending.out),
-                   std::string(c.what) + ": expected the end by signal " +
-                       std::to_string(c.signal) +
-                       " and the start of the run's text in whole lines, got " +
-                       ending.Describe());
+    outcome.Expect(
+        !ending.timedOut && ending.termSignal == c.signal && WholeLinesOf(whole, ending.out),
+        std::string(c.what) + ": expected the end by signal " + std::to_string(c.signal) +
+            " and the start of the run's text in whole lines, got " + ending.Describe());
   }
 }
 
@@ -272,15 +293,15 @@ void NonBlockingPipeThatFills(const Context& context, Outcome& outcome) {
   // Three blocks and more.
   constexpr int kCycles = 1000;
   rig::process::WatchedRun run({context.target.program, "/c" + std::to_string(kCycles)},
-                 rig::process::WatchedOutput::kUnreadNonBlockingPipe);
+                               rig::process::WatchedOutput::kUnreadNonBlockingPipe);
   const bool waited = run.WaitUntilOnOutput();
   const rig::process::ChildResult ending = run.ReleaseAndFinish();
   Seen("a non-blocking pipe that fills", ending);
   outcome.Expect(waited, "a non-blocking pipe that fills: the run never waited for room in it");
-  outcome.Expect(!ending.timedOut && ending.termSignal == 0 && ending.exitCode == 0 &&
-                     ending.out == WholeRun(config, kCycles),
-                 "a non-blocking pipe that fills: expected exit 0 and every line, got " +
-                     ending.Describe());
+  outcome.Expect(
+      !ending.timedOut && ending.termSignal == 0 && ending.exitCode == 0 &&
+          ending.out == WholeRun(config, kCycles),
+      "a non-blocking pipe that fills: expected exit 0 and every line, got " + ending.Describe());
 }
 
 // The sizes that the writes to standard output returned, as strace wrote
@@ -315,12 +336,12 @@ void SmallBlockFileSystem(const Context& context, Outcome& outcome) {
   // A fixed UUID and hash seed: mkfs would wait seconds for the young
   // guest's random numbers.
   const std::string id = "6f7c1e2a-0000-4000-8000-000000000001";
-  const rig::process::ChildResult made = rig::process::RunChild(
-      {"/usr/sbin/mkfs.ext4", "-q", "-F", "-b", "1024", "-U", id, "-E", "hash_seed=" + id, "-O",
-       "^has_journal", image, "4M"},
-      InLocale("C.UTF-8"));
-  const rig::process::ChildResult mount = rig::process::RunChild(
-      {"/usr/bin/mount", "-o", "loop", image, mounted}, InLocale("C.UTF-8"));
+  const rig::process::ChildResult made =
+      rig::process::RunChild({"/usr/sbin/mkfs.ext4", "-q", "-F", "-b", "1024", "-U", id, "-E",
+                              "hash_seed=" + id, "-O", "^has_journal", image, "4M"},
+                             InLocale("C.UTF-8"));
+  const rig::process::ChildResult mount =
+      rig::process::RunChild({"/usr/bin/mount", "-o", "loop", image, mounted}, InLocale("C.UTF-8"));
   if (made.exitCode != 0 || mount.exitCode != 0) {
     outcome.Expect(false, "a file system of 1024-byte blocks could not be made: " +
                               made.Describe() + "; " + mount.Describe());
@@ -359,8 +380,10 @@ void SmallBlockFileSystem(const Context& context, Outcome& outcome) {
                  "a file system of 1024-byte blocks: expected exit 0 and every line, got " +
                      ending.Describe() + " and " + std::to_string(out.size()) +
                      " bytes in the file");
-  outcome.Expect(whole, "a file system of 1024-byte blocks: a write does not end a line or "
-                        "holds more than 4096 bytes: " + seen);
+  outcome.Expect(whole,
+                 "a file system of 1024-byte blocks: a write does not end a line or "
+                 "holds more than 4096 bytes: " +
+                     seen);
   umount(mounted.c_str());
   unlink(image.c_str());
   unlink(trace.c_str());

@@ -19,9 +19,9 @@ void UnitsInNodeOrder(const Context& context, Outcome& outcome) {
                  "the units were to be hidraw9 and hidraw10, got " + units[9]->NodePath() +
                      " and " + units[10]->NodePath());
   Session session(context.target, units, outcome);
-  session.ExpectRun({"/s0", "/s1", "/c2"},
-                    Texts({CountText(2)}) + Lines({"0,0,01,a0", "0,1,80,3c", "1,0,02,a1", "1,1,01,3d"}),
-                    0);
+  session.ExpectRun(
+      {"/s0", "/s1", "/c2"},
+      Texts({CountText(2)}) + Lines({"0,0,01,a0", "0,1,80,3c", "1,0,02,a1", "1,1,01,3d"}), 0);
 }
 
 // Others may read the first unit's node but not write it; the second's is

@@ -1,9 +1,9 @@
 // Cases for every program under test, the Linux portpoll and both Windows
 // executables alike, with the same expected texts: discovery among other
 // HID devices, exchanges, stale and numbered reports, a missing slot, a
-// unit unplugged mid-run and a run stopped past an exchange's limit. Units are plugged in the order of their product
-// IDs, which is both the order of the hidraw nodes and the one in which
-// Wine's SetupAPI lists them.
+// unit unplugged mid-run and a run stopped past an exchange's limit. Units are plugged in the order
+// of their product IDs, which is both the order of the hidraw nodes and the one in which Wine's
+// SetupAPI lists them.
 #include <signal.h>
 
 #include <chrono>
@@ -35,21 +35,19 @@ void UnitsAmongOtherDevices(const Context& context, Outcome& outcome) {
   if (!PlugAll(units, outcome)) return;
   Session session(context.target, units, outcome);
   session.ExpectRun({}, {CountText(2)}, 0);
-  session.ExpectRun(
-      {"/s0", "/s1", "/c3"},
-      Texts({CountText(2)}) +
-          Lines({"0,0,01,a0", "0,1,80,3c", "1,0,02,a1", "1,1,01,3d", "2,0,04,a2", "2,1,02,3e"}),
-      0);
+  session.ExpectRun({"/s0", "/s1", "/c3"},
+                    Texts({CountText(2)}) + Lines({"0,0,01,a0", "0,1,80,3c", "1,0,02,a1",
+                                                   "1,1,01,3d", "2,0,04,a2", "2,1,02,3e"}),
+                    0);
   // Where the locale's code page has no Japanese, each text ends before it.
   // The units' ports go on from where the last run left them.
-  session.ExpectRun(
-      {"/s0", "/s1", "/c3"},
-      Texts({CountText(2)}) +
-          Lines({"0,0,08,a3", "0,1,04,3f", "1,0,10,a4", "1,1,08,40", "2,0,20,a5", "2,1,10,41"}),
-      0, "en_US.UTF-8");
+  session.ExpectRun({"/s0", "/s1", "/c3"},
+                    Texts({CountText(2)}) + Lines({"0,0,08,a3", "0,1,04,3f", "1,0,10,a4",
+                                                   "1,1,08,40", "2,0,20,a5", "2,1,10,41"}),
+                    0, "en_US.UTF-8");
   // Slots are polled in their order, whatever the order of the options.
-  session.ExpectRun({"/s1", "/s0", "/c1"}, Texts({CountText(2)}) + Lines({"0,0,40,a6", "0,1,20,42"}),
-                    0);
+  session.ExpectRun({"/s1", "/s0", "/c1"},
+                    Texts({CountText(2)}) + Lines({"0,0,40,a6", "0,1,20,42"}), 0);
 }
 
 void SlotWithoutAUnit(const Context& context, Outcome& outcome) {
@@ -96,13 +94,13 @@ void UnpluggedInCycle5(unitmodel::Fault fault, const Context& context, Outcome& 
   Units units = Make({Unit(0x0120, 0x01, 0xA0), gone});
   if (!PlugAll(units, outcome)) return;
   Session session(context.target, units, outcome);
-  session.ExpectRun({"/s0", "/s1", "/c10"},
-                    Texts({CountText(2)}) +
-                        Lines({"0,0,01,a0", "0,1,80,3c", "1,0,02,a1", "1,1,01,3d", "2,0,04,a2",
-                               "2,1,02,3e", "3,0,08,a3", "3,1,04,3f", "4,0,10,a4", "4,1,08,40",
-                               "5,0,20,a5"}) +
-                        Texts({CommunicationErrorText(1)}),
-                    2);
+  session.ExpectRun(
+      {"/s0", "/s1", "/c10"},
+      Texts({CountText(2)}) +
+          Lines({"0,0,01,a0", "0,1,80,3c", "1,0,02,a1", "1,1,01,3d", "2,0,04,a2", "2,1,02,3e",
+                 "3,0,08,a3", "3,1,04,3f", "4,0,10,a4", "4,1,08,40", "5,0,20,a5"}) +
+          Texts({CommunicationErrorText(1)}),
+      2);
   session.ExpectRun({"/s0", "/c1"}, Texts({CountText(1)}) + Lines({"0,0,40,a6"}), 0);
 }
 
@@ -123,11 +121,10 @@ void UsbUnitsUnboundMidRun(const Context& context, Outcome& outcome) {
                    unit->NodePath() + " is no USB device's but " + device + "'s");
   }
   Session session(context.target, units, outcome);
-  session.ExpectRun(
-      {"/s0", "/s1", "/c3"},
-      Texts({CountText(2)}) +
-          Lines({"0,0,01,a0", "0,1,80,3c", "1,0,02,a1", "1,1,01,3d", "2,0,04,a2", "2,1,02,3e"}),
-      0);
+  session.ExpectRun({"/s0", "/s1", "/c3"},
+                    Texts({CountText(2)}) + Lines({"0,0,01,a0", "0,1,80,3c", "1,0,02,a1",
+                                                   "1,1,01,3d", "2,0,04,a2", "2,1,02,3e"}),
+                    0);
   session.ExpectRun({"/s0", "/s1", "/c3"},
                     Texts({CountText(2)}) + Lines({"0,0,08,a3", "0,1,04,3f", "1,0,10,a4"}) +
                         Texts({CommunicationErrorText(1)}),
@@ -169,7 +166,8 @@ void StoppedPastTheLimit(const Context& context, Outcome& outcome) {
   bool stopped = false;
   const auto stop = [&unit, &stopped](pid_t pid) {
     const auto asked = [&unit] { return unit.Exchanges() >= 2; };
-    if (!rig::process::WaitUntil(asked, std::chrono::seconds(60), std::chrono::milliseconds(10))) return;
+    if (!rig::process::WaitUntil(asked, std::chrono::seconds(60), std::chrono::milliseconds(10)))
+      return;
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     stopped = kill(-pid, SIGSTOP) == 0;
     std::this_thread::sleep_for(std::chrono::seconds(2));
@@ -231,8 +229,8 @@ std::vector<Case> ProgramCases(const Target& target) {
   };
   for (Case& c : LimitCases(target)) cases.push_back(std::move(c));
   if (target.Windows()) {
-    cases.push_back({"Ctrl-C mid-run: the lines before it, then the exit code of a Ctrl-C",
-                     CtrlCMidRun});
+    cases.push_back(
+        {"Ctrl-C mid-run: the lines before it, then the exit code of a Ctrl-C", CtrlCMidRun});
     return cases;
   }
   // Not under Wine 8.0: its winebus crashes on the unnumbered output report

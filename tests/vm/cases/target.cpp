@@ -18,9 +18,7 @@ constexpr std::chrono::seconds kBatchRunLimit{120};
 
 }  // namespace
 
-std::string Target::Name() const {
-  return Windows() ? program + " under " + wine : program;
-}
+std::string Target::Name() const { return Windows() ? program + " under " + wine : program; }
 
 rig::process::ChildOptions InLocale(const std::string& locale) {
   rig::process::ChildOptions options;
@@ -88,8 +86,8 @@ rig::process::ChildResult Session::RunBatch(const std::string& script, const std
   // cmd runs a batch file in its own folder only when told to go there.
   // Not through a second batch file that calls it: after a call, Wine's cmd
   // has the code 1 where the called file ended with exit /b 2.
-  std::ofstream(folder + "/example.cmd", std::ios::binary)
-      << "@cd /d " << windowsFolder << "\r\n" << WithCrLf(script);
+  std::ofstream(folder + "/example.cmd", std::ios::binary) << "@cd /d " << windowsFolder << "\r\n"
+                                                           << WithCrLf(script);
   rig::process::ChildOptions options;
   options.environment = wine_->Environment(locale);
   options.limit = kBatchRunLimit;
@@ -99,8 +97,7 @@ rig::process::ChildResult Session::RunBatch(const std::string& script, const std
 
 void Session::ExpectRun(const std::vector<std::string>& arguments,
                         const std::vector<std::string>& texts, int exitCode,
-                        const std::string& locale,
-                        const std::function<void(pid_t)>& meanwhile) {
+                        const std::string& locale, const std::function<void(pid_t)>& meanwhile) {
   if (!ready_) return;
   const rig::process::ChildResult result = Run(arguments, locale, meanwhile);
   const std::string out = Expected(target_, texts, locale);

@@ -72,11 +72,12 @@ class Session {
   // Wine's cmd, in a new folder of the session's own with portpoll.exe
   // beside it, which it names; there the batch file may write its files.
   rig::process::ChildResult RunBatch(const std::string& script, const std::string& locale,
-                     std::string& folder);
+                                     std::string& folder);
 
  private:
-  rig::process::ChildResult Run(const std::vector<std::string>& arguments, const std::string& locale,
-                       const std::function<void(pid_t)>& meanwhile) const;
+  rig::process::ChildResult Run(const std::vector<std::string>& arguments,
+                                const std::string& locale,
+                                const std::function<void(pid_t)>& meanwhile) const;
 
   const Target& target_;
   Outcome& outcome_;
