@@ -72,7 +72,9 @@ echo \$\$ >"$dir/pid"
 exec "$sim" "\$@" $extra
 WRAPPER
   chmod +x "$dir/bin/portpoll"
+  # A recipe's stdbuf preloads its library before a sanitizer's runtime.
   (cd "$dir" && exec env PATH="$dir/bin:$PATH" LANG="$locale" \
+     ${ASAN_OPTIONS:+ASAN_OPTIONS="$ASAN_OPTIONS:verify_asan_link_order=0"} \
      ${scenario:+PORTPOLL_SIM_SCENARIO="$scenario"} \
      timeout "$limit" "$shell" example.sh >stdout 2>stderr) &
   local job=$!
