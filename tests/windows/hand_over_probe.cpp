@@ -5,16 +5,12 @@
 // its ReadFile to its end, and whether the read ended pending. Exit code 0
 // once the answer came; 1, with the reason on standard error, otherwise.
 // usage: hand_over_probe
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <iterator>
 #include <vector>
 
-#include "device_path_list.h"
-#include "open_device.h"
-#include "platform_calls.h"
-#include "poll_command.h"
+#include "first_unit.h"
+#include "unit_wire.h"
 
 namespace {
 
@@ -24,38 +20,18 @@ double Seconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to) {
   return static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-// Waits for the operation without a clock: the caller's limit ends a hang.
-bool Finish(HANDLE device, OVERLAPPED& operation, BOOL started) {
-  DWORD bytes = 0;
-  if (!started && GetLastError() != ERROR_IO_PENDING) return false;
-  return GetOverlappedResult(device, &operation, &bytes, TRUE) && bytes > 0;
-}
-
 }  // namespace
 
 int main() {
-  portpoll::DevicePathList units;
-  HANDLE unit = portpoll::FindDevices(units) > 0
-                    ? portpoll::OpenDevice(units.head->path.c_str(), FILE_FLAG_OVERLAPPED)
-                    : INVALID_HANDLE_VALUE;
-  PHIDP_PREPARSED_DATA data = nullptr;
-  HIDP_CAPS caps{};
-  if (unit == INVALID_HANDLE_VALUE || !HidD_GetPreparsedData(unit, &data) ||
-      HidP_GetCaps(data, &caps) != HIDP_STATUS_SUCCESS) {
-    std::fputs("hand_over_probe: no unit to read\n", stderr);
-    return 1;
-  }
-  HidD_FreePreparsedData(data);
-  std::uint8_t command[portpoll::kPayloadSize] = {};
-  portpoll::SetPollCommand(command);
-  std::vector<std::uint8_t> out(caps.OutputReportByteLength, 0);
-  std::vector<std::uint8_t> in(caps.InputReportByteLength, 0);
-  std::copy(std::begin(command), std::end(command), out.begin() + 1);
+  firstunit::Unit unit;
+  if (!firstunit::Open("hand_over_probe", unit)) return 1;
+  std::vector<std::uint8_t> out = firstunit::PollReport(unit);
+  std::vector<std::uint8_t> in(unit.inLength, 0);
   HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   OVERLAPPED operation{};
   operation.hEvent = done;
-  if (!Finish(unit, operation,
-              WriteFile(unit, out.data(), caps.OutputReportByteLength, nullptr, &operation))) {
+  if (!firstunit::Finish(unit.handle, operation,
+                         WriteFile(unit.handle, out.data(), unit.outLength, nullptr, &operation))) {
     std::fputs("hand_over_probe: the command was not sent\n", stderr);
     return 1;
   }
@@ -66,18 +42,18 @@ int main() {
     LARGE_INTEGER start;
     LARGE_INTEGER end;
     QueryPerformanceCounter(&start);
-    const BOOL now = ReadFile(unit, in.data(), caps.InputReportByteLength, nullptr, &operation);
+    const BOOL now = ReadFile(unit.handle, in.data(), unit.inLength, nullptr, &operation);
     const bool pending = !now && GetLastError() == ERROR_IO_PENDING;
-    if (!Finish(unit, operation, now)) {
+    if (!firstunit::Finish(unit.handle, operation, now)) {
       std::fprintf(stderr, "hand_over_probe: read %d failed: error %lu\n", report, GetLastError());
       return 1;
     }
     QueryPerformanceCounter(&end);
     std::printf("report %d: %.3f ms%s\n", report, Seconds(start, end) * 1000,
                 pending ? ", pending" : "");
-    if (in[portpoll::kReportSize - 1] == command[portpoll::kEchoByte]) break;
+    if (in[portpoll::kReportSize - 1] == out[portpoll::kReportSize - 1]) break;
   }
   CloseHandle(done);
-  CloseHandle(unit);
+  CloseHandle(unit.handle);
   return 0;
 }
