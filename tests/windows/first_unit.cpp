@@ -22,8 +22,8 @@ bool Open(const char* program, Unit& unit) {
   }
   PHIDP_PREPARSED_DATA data = nullptr;
   HIDP_CAPS caps{};
-  const bool described = HidD_GetPreparsedData(unit.handle, &data) &&
-                         HidP_GetCaps(data, &caps) == HIDP_STATUS_SUCCESS;
+  const bool described =
+      HidD_GetPreparsedData(unit.handle, &data) && HidP_GetCaps(data, &caps) == HIDP_STATUS_SUCCESS;
   if (data) HidD_FreePreparsedData(data);
   unit.inLength = caps.InputReportByteLength;
   unit.outLength = caps.OutputReportByteLength;
