@@ -1,9 +1,8 @@
 // The calls of standin_fileapi.h: devices that the host opens, and their
 // overlapped I/O, where a write ends at once and a read ends at once when
 // the host has its report and waits for it otherwise. The handles lead
-// straight to their objects, and a wait for a read counts its limit down
-// in the kernel, so that an exchange costs little more than the host's own
-// calls: on a node, the write, the wait for it and the read.
+// straight to their objects, so that an exchange costs little more than the
+// host's own calls: on a node, the write, the wait for it and the read.
 #include <memory>
 
 #include "standin_fileapi.h"
@@ -55,13 +54,13 @@ OpenDevice* Start(HANDLE file, const void* buffer, LPOVERLAPPED overlapped, Even
 // that may find nothing is tried only when no time is left to watch the
 // descriptor: the wait watches it first, and reads once it is readable.
 DWORD WaitForRead(OpenDevice& device, DWORD milliseconds, bool alertable) {
+  // On the clock, as every report passed over and every shorter wait for
+  // one that comes in time takes from it.
   WaitLimit limit(milliseconds);
+  limit.UseClock();
   for (;;) {
     const ReportReadiness readiness = device.host->WhenReportReady();
     const bool watched = readiness.fd >= 0;
-    // Reports that come in time, or at once, are counted on the clock;
-    // the kernel counts down a wait on the descriptor alone.
-    if (readiness.afterMs > 0 || (!watched && readiness.afterMs == 0)) limit.UseClock();
     if (readiness.afterMs == 0 && (!watched || limit.Over())) {
       // As a wait that looks for an APC before it sleeps.
       if (watched && alertable && RunQueuedApc()) return WAIT_IO_COMPLETION;
