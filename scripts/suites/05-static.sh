@@ -13,12 +13,14 @@ need_tools clang-tidy-14 clang-format-14 cmake git python3 x86_64-w64-mingw32-g+
 skip_unless_met 05-static scripts/install-deps
 
 # Compile databases only: nothing is built. The Linux one has the tests on,
-# for the rig is configured only beside them, and the VM's /init.
+# for the rig is configured only beside them, and the VM's /init. Without
+# the link-time optimisation, whose flags clang does not take and which
+# changes no source.
 cmake -S . -B build/static -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPORTPOLL_VM_TESTS=ON \
-  -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+  -DPORTPOLL_LTO=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 for architecture in x64 x86; do
   cmake --preset "windows-$architecture" -B "build/static-windows-$architecture" \
-    -DPORTPOLL_BUILD_TESTS=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+    -DPORTPOLL_BUILD_TESTS=OFF -DPORTPOLL_LTO=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 done
 
 # The sources of src/ and rig/ in a compile database, one a line.

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
 
 namespace portpoll {
 
@@ -22,14 +21,14 @@ class LineBlock {
   explicit LineBlock(std::size_t limit) : limit_(limit) {}
 
   // Before a text that puts `written` bytes in the buffer: sends the block
-  // first when the text would take it past the limit and it ends a line.
-  // False when the text must not go out: a write failed, and a reader is to
-  // get no line beyond a gap.
-  bool Admit(const char* bytes, std::size_t length, std::size_t written) {
-    if (std::ferror(stdout)) return false;
+  // first, through flush, when the text would take it past the limit and
+  // it ends a line. False when the text must not go out: a write failed,
+  // and a reader is to get no line beyond a gap.
+  template <typename Flush>
+  bool Admit(const char* bytes, std::size_t length, std::size_t written, Flush flush) {
     if (held_ > 0 && held_ + written > limit_ && endsLine_) {
       held_ = 0;
-      if (std::fflush(stdout) != 0) return false;
+      if (!flush()) return false;
     }
     held_ += written;
     if (length > 0) endsLine_ = bytes[length - 1] == '\n';

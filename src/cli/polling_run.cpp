@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 
 #include "device_link.h"
@@ -11,6 +10,7 @@
 #include "platform_calls.h"
 #include "poll_command.h"
 #include "reading_line.h"
+#include "text_blocks.h"
 #include "text_output.h"
 #include "unit_wire.h"
 
@@ -65,7 +65,7 @@ RunOutcome Poll(const RunSettings& settings, DevicePathList& list,
       }
       line.Write(cycle, slot, reply[kPort0Byte], reply[kPort1Byte]);
       // Polling on when the output takes nothing would only lose the lines.
-      if (std::ferror(stdout)) return RunOutcome::kOutputFailed;
+      if (OutputFailed()) return RunOutcome::kOutputFailed;
     }
     // Alertable, so that an interrupt ends the pause.
     if (settings.intervalMs > 0) SleepEx(static_cast<DWORD>(settings.intervalMs), TRUE);

@@ -12,4 +12,8 @@ namespace portpoll {
 
 void SendText(const char* bytes, std::size_t length);
 
+// Whether a write of standard output has failed: a reader is then to get
+// no line beyond the gap.
+bool OutputFailed();
+
 }  // namespace portpoll

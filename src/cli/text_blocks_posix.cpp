@@ -132,12 +132,20 @@ Blocks& TheBlocks() {
 
 }  // namespace
 
-// Only the count line, the first text, can lack its line break and be
-// followed by more.
+// The program has one thread, and its signal handlers use no stream: the
+// stream's lock would guard nothing.
 void SendText(const char* bytes, std::size_t length) {
   Blocks& blocks = TheBlocks();
-  if (blocks.wholeLines && !blocks.block.Admit(bytes, length, length)) return;
-  std::fwrite(bytes, 1, length, stdout);
+  // Only the count line, the first text, can lack its line break and be
+  // followed by more.
+  if (blocks.wholeLines &&
+      (ferror_unlocked(stdout) ||
+       !blocks.block.Admit(bytes, length, length, [] { return fflush_unlocked(stdout) == 0; }))) {
+    return;
+  }
+  fwrite_unlocked(bytes, 1, length, stdout);
 }
+
+bool OutputFailed() { return ferror_unlocked(stdout) != 0; }
 
 }  // namespace portpoll

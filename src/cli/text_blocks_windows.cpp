@@ -88,12 +88,17 @@ void SendText(const char* bytes, std::size_t length) {
   }
   const std::size_t written =
       length + (blocks.carriageReturns ? CarriageReturns(bytes, length) : 0);
-  if (!blocks.block.Admit(bytes, length, written)) return;
+  if (std::ferror(stdout) ||
+      !blocks.block.Admit(bytes, length, written, [] { return std::fflush(stdout) == 0; })) {
+    return;
+  }
   if (blocks.carriageReturns) {
     WriteWithCarriageReturns(bytes, length);
   } else {
     std::fwrite(bytes, 1, length, stdout);
   }
 }
+
+bool OutputFailed() { return std::ferror(stdout) != 0; }
 
 }  // namespace portpoll

@@ -58,10 +58,11 @@ DWORD WaitForRead(OpenDevice& device, DWORD milliseconds, bool alertable) {
   // one that comes in time takes from it.
   WaitLimit limit(milliseconds);
   limit.UseClock();
-  for (;;) {
+  // The first look needs no clock: nothing has taken from the limit yet.
+  for (bool first = true;; first = false) {
     const ReportReadiness readiness = device.host->WhenReportReady();
     const bool watched = readiness.fd >= 0;
-    if (readiness.afterMs == 0 && (!watched || limit.Over())) {
+    if (readiness.afterMs == 0 && (!watched || (first ? limit.Spent() : limit.Over()))) {
       // As a wait that looks for an APC before it sleeps.
       if (watched && alertable && RunQueuedApc()) return WAIT_IO_COMPLETION;
       if (ReadNow(device)) return WAIT_OBJECT_0;
@@ -164,10 +165,12 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead,
 
 BOOL GetOverlappedResult(HANDLE file, LPOVERLAPPED overlapped, LPDWORD bytesTransferred,
                          BOOL wait) {
-  OpenDevice* device = FindDevice(file);
-  if (!device) return Fail(ERROR_INVALID_HANDLE, FALSE);
   if (!overlapped || !bytesTransferred) return Fail(ERROR_INVALID_PARAMETER, FALSE);
+  // An operation that has ended holds its result, which Windows too gives
+  // without looking at the handle: it takes the handle only to wait.
   if (overlapped->Internal == kInFlight) {
+    OpenDevice* device = FindDevice(file);
+    if (!device) return Fail(ERROR_INVALID_HANDLE, FALSE);
     if (!wait || device->pending.operation != overlapped) {
       return Fail(ERROR_IO_INCOMPLETE, FALSE);
     }

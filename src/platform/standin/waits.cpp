@@ -136,11 +136,11 @@ Woken WaitFor(int fd, WaitLimit& limit, bool alertable) {
       armedWait.store(nullptr, std::memory_order_relaxed);
       std::atomic_signal_fence(std::memory_order_seq_cst);
     }
-    limit.Settle();
     // Cut short by an APC, or ended at once by one queued as it began: an
     // APC comes first, as an interrupt ends the wait whatever is ready.
     if (alertable && RunQueuedApc()) return Woken::kAlerted;
     // A descriptor in error is ready too: its read tells what went wrong.
+    // What is left then is on the clock, for a caller that waits on.
     if (ready > 0 || (ready < 0 && error != EINTR)) return Woken::kReady;
     // A signal of another kind cuts a wait short that goes on.
     if (ready == 0 || limit.Over()) return Woken::kTimedOut;

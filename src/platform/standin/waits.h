@@ -22,10 +22,11 @@ class WaitLimit {
   bool Endless() const { return endless_; }
   // Whether it has run out, on the clock once UseClock has started it.
   bool Over() {
-    if (endless_) return false;
     if (clocked_) Settle();
-    return left_.tv_sec == 0 && left_.tv_nsec == 0;
+    return Spent();
   }
+  // Whether it had run out at the last look at the clock, or at its start.
+  bool Spent() const { return !endless_ && left_.tv_sec == 0 && left_.tv_nsec == 0; }
   // Whether more than this many milliseconds are left.
   bool Exceeds(DWORD milliseconds);
   // From now on what is left is also counted on the clock.
