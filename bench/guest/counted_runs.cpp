@@ -76,6 +76,11 @@ bool CountOnEachUnit(const Options& o) {
       return false;
     }
     const std::vector<Poller> pollers = Counted(o, unit.NodePath());
+    // A first run of each, not counted: a program's first run in the boot
+    // also reads its files into the page cache, which would come off its
+    // count per exchange.
+    for (const Poller& poller : pollers)
+      TimedRun(poller.command(kFewerExchanges), kFewerExchanges, unit);
     for (int i = 0; i < o.count; ++i) {
       for (const Poller& poller : pollers) {
         for (const long n : {kFewerExchanges, kMoreExchanges}) {

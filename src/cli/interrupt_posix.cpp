@@ -6,11 +6,11 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 
 #include "interrupt.h"
 #include "interrupt_posix.h"
 #include "platform_calls.h"
+#include "text_blocks.h"
 
 namespace portpoll {
 namespace {
@@ -84,7 +84,7 @@ bool AwaitWritable(int fd) {
 void EndInterrupted() {
   // The run ends by the signal however the flush went: no exit code is
   // left to tell of a failure.
-  (void)std::fflush(stdout);
+  (void)FlushText();
   const int signal = caught.load();
   struct sigaction fallback {};
   fallback.sa_handler = SIG_DFL;

@@ -1,8 +1,8 @@
 #include <atomic>
-#include <cstdio>
 
 #include "interrupt.h"
 #include "platform_calls.h"
+#include "text_blocks.h"
 
 namespace portpoll {
 namespace {
@@ -49,7 +49,7 @@ bool Interrupted() { return caught.load(); }
 
 void EndInterrupted() {
   // The run ends with the Ctrl-C code however the flush went.
-  (void)std::fflush(stdout);
+  (void)FlushText();
   ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 

@@ -16,4 +16,7 @@ void SendText(const char* bytes, std::size_t length);
 // no line beyond the gap.
 bool OutputFailed();
 
+// Sends on every text held; whether all of the output went out.
+bool FlushText();
+
 }  // namespace portpoll

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "interrupt_posix.h"
@@ -63,10 +64,15 @@ ssize_t WriteBlock(void* cookie, const char* bytes, std::size_t length) {
   return static_cast<ssize_t>(length);
 }
 
+Output& TheOutput() {
+  static Output output = OpenOutput();
+  return output;
+}
+
 // Standard output as a stream of the program's own, which the C library
 // lets a program set, with the buffering given.
 std::FILE* OpenStream(int mode, char* buffer, std::size_t size) {
-  static Output output = OpenOutput();
+  Output& output = TheOutput();
   cookie_io_functions_t functions{};
   functions.write = WriteBlock;
   std::FILE* stream = fopencookie(&output, "w", functions);
@@ -78,9 +84,21 @@ std::FILE* OpenStream(int mode, char* buffer, std::size_t size) {
   return stream;
 }
 
+// Text in blocks of whole lines is held in a buffer of the program's own
+// and written by it, block by block; other text goes through the stream.
 struct Blocks {
   bool wholeLines = false;
+  // Once a block could not be written: nothing goes out after the gap.
+  bool failed = false;
   LineBlock block;
+  std::size_t held = 0;
+  char buffer[kBlockBufferSize];
+
+  bool Send() {
+    if (held > 0 && !failed) failed = WriteBlock(&TheOutput(), buffer, held) < 0;
+    held = 0;
+    return !failed;
+  }
 };
 
 std::FILE* libraryStdout = nullptr;
@@ -109,25 +127,28 @@ std::FILE* OpenStdbufStream() {
 // Decided at the first text, before the stream has been used. A terminal
 // keeps the C library's stream, which shows each line at once and which
 // an interrupt keeps from waiting (interrupt_posix.cpp). Elsewhere the
-// program's stream takes its place: in blocks of whole lines, with a
-// buffer of the program's own, as the library's would take the size of
-// its file system's blocks and write whenever that is full; or with the
-// buffering that stdbuf set.
-Blocks StartBlocks() {
-  if (isatty(STDOUT_FILENO)) return {};
-  static char block[kBlockBufferSize];
-  const bool stdbufSet = __fbufsize(stdout) != 0 || __flbf(stdout);
-  std::FILE* stream = stdbufSet ? OpenStdbufStream() : OpenStream(_IOFBF, block, sizeof block);
-  if (stream == nullptr) return {};
+// text goes in blocks of whole lines, where the library's stream would
+// take the size of its file system's blocks and write whenever that is
+// full; or, where stdbuf set the buffering, through the program's stream
+// in that buffering.
+Blocks* StartBlocks() {
+  static Blocks blocks;
+  if (isatty(STDOUT_FILENO)) return &blocks;
+  if (__fbufsize(stdout) == 0 && !__flbf(stdout)) {
+    blocks.wholeLines = true;
+    return &blocks;
+  }
+  std::FILE* stream = OpenStdbufStream();
+  if (stream == nullptr) return &blocks;
   libraryStdout = stdout;
   stdout = stream;
   (void)std::atexit(CloseStream);
-  return {!stdbufSet, LineBlock()};
+  return &blocks;
 }
 
 Blocks& TheBlocks() {
-  static Blocks blocks = StartBlocks();
-  return blocks;
+  static Blocks* const blocks = StartBlocks();
+  return *blocks;
 }
 
 }  // namespace
@@ -136,16 +157,35 @@ Blocks& TheBlocks() {
 // stream's lock would guard nothing.
 void SendText(const char* bytes, std::size_t length) {
   Blocks& blocks = TheBlocks();
-  // Only the count line, the first text, can lack its line break and be
-  // followed by more.
-  if (blocks.wholeLines &&
-      (ferror_unlocked(stdout) ||
-       !blocks.block.Admit(bytes, length, length, [] { return fflush_unlocked(stdout) == 0; }))) {
+  if (!blocks.wholeLines) {
+    fwrite_unlocked(bytes, 1, length, stdout);
     return;
   }
-  fwrite_unlocked(bytes, 1, length, stdout);
+  // Only the count line, the first text, can lack its line break and be
+  // followed by more.
+  if (blocks.failed || !blocks.block.Admit(bytes, length, length, [&] { return blocks.Send(); })) {
+    return;
+  }
+  // No text of the program is longer than a block, so the buffer has room
+  // for it beside one; were it fuller, what it holds would go first.
+  if (length > sizeof blocks.buffer - blocks.held && !blocks.Send()) return;
+  if (length > sizeof blocks.buffer) {
+    blocks.failed = WriteBlock(&TheOutput(), bytes, length) < 0;
+    return;
+  }
+  std::memcpy(blocks.buffer + blocks.held, bytes, length);
+  blocks.held += length;
 }
 
-bool OutputFailed() { return ferror_unlocked(stdout) != 0; }
+bool OutputFailed() {
+  const Blocks& blocks = TheBlocks();
+  return blocks.wholeLines ? blocks.failed : ferror_unlocked(stdout) != 0;
+}
+
+bool FlushText() {
+  Blocks& blocks = TheBlocks();
+  if (blocks.wholeLines) return blocks.Send();
+  return fflush_unlocked(stdout) == 0 && ferror_unlocked(stdout) == 0;
+}
 
 }  // namespace portpoll

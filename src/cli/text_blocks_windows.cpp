@@ -101,4 +101,6 @@ void SendText(const char* bytes, std::size_t length) {
 
 bool OutputFailed() { return std::ferror(stdout) != 0; }
 
+bool FlushText() { return std::fflush(stdout) == 0 && std::ferror(stdout) == 0; }
+
 }  // namespace portpoll

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "deadline.h"
 #include "open_device.h"
 
 namespace portpoll {
@@ -11,6 +12,17 @@ namespace {
 std::uint32_t SystemTick() { return GetTickCount(); }
 
 }  // namespace
+
+struct DeviceLink::Limits {
+  platform::Deadline<SystemTick> limit{kReadTimeoutMs};
+  platform::Deadline<SystemTick> queuedReads{kQueuedReadsMs};
+  // Set by a wait that starts past the limit.
+  bool past = false;
+  // What the next wait may take: none past the limit.
+  DWORD WaitMs();
+  // Whether no more reports may be read.
+  bool Over();
+};
 
 DeviceLink::~DeviceLink() { Close(); }
 
@@ -53,7 +65,7 @@ bool DeviceLink::Exchange(const std::uint8_t (&command)[kPayloadSize],
   // it is asked: the first wait, or the first report that is no answer; a
   // report there at once needs no clock. The reads of what is queued then
   // run from the first time the exchange finds the limit passed.
-  Limits limits{{SystemTick, kReadTimeoutMs}, {SystemTick, kQueuedReadsMs}};
+  Limits limits;
   OVERLAPPED operation{};
   operation.hEvent = event;
   DWORD written = 0;
@@ -101,23 +113,28 @@ bool DeviceLink::Limits::Over() {
   return limit.RemainingMs() == 0 && queuedReads.RemainingMs() == 0;
 }
 
+// Small, so that the exchange takes an operation that ended at once as
+// cheaply as the call that made it.
+DeviceLink::Ended DeviceLink::Await(OVERLAPPED& operation, BOOL started, Limits& limits,
+                                    DWORD& bytes) {
+  bytes = 0;
+  if (!started) return AwaitPending(operation, limits, bytes);
+  return GetOverlappedResult(handle, &operation, &bytes, FALSE) ? Ended::kDone : Ended::kFailed;
+}
+
 // An operation that has not ended by the limit, or whose wait an interrupt
 // cut short, is cancelled, and its end awaited before its buffer is touched.
 // One that ended all the same, before the cancel took, has done its work;
 // past the limit, what it read was not queued when it started, and does not
 // count.
-DeviceLink::Ended DeviceLink::Await(OVERLAPPED& operation, BOOL started, Limits& limits,
-                                    DWORD& bytes) {
-  bytes = 0;
-  if (!started) {
-    if (GetLastError() != ERROR_IO_PENDING) return Ended::kFailed;
-    const DWORD woken = WaitForSingleObjectEx(event, limits.WaitMs(), TRUE);
-    if (woken != WAIT_OBJECT_0) {
-      CancelIo(handle);
-      const BOOL ended = GetOverlappedResult(handle, &operation, &bytes, TRUE);
-      if (woken != WAIT_TIMEOUT) return Ended::kFailed;
-      return ended && !limits.past ? Ended::kDone : Ended::kTimedOut;
-    }
+DeviceLink::Ended DeviceLink::AwaitPending(OVERLAPPED& operation, Limits& limits, DWORD& bytes) {
+  if (GetLastError() != ERROR_IO_PENDING) return Ended::kFailed;
+  const DWORD woken = WaitForSingleObjectEx(event, limits.WaitMs(), TRUE);
+  if (woken != WAIT_OBJECT_0) {
+    CancelIo(handle);
+    const BOOL ended = GetOverlappedResult(handle, &operation, &bytes, TRUE);
+    if (woken != WAIT_TIMEOUT) return Ended::kFailed;
+    return ended && !limits.past ? Ended::kDone : Ended::kTimedOut;
   }
   return GetOverlappedResult(handle, &operation, &bytes, FALSE) ? Ended::kDone : Ended::kFailed;
 }

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "deadline.h"
 #include "platform_calls.h"
 #include "unit_wire.h"
 
@@ -36,18 +35,11 @@ class DeviceLink {
 
  private:
   // The exchange's limit, then the reads of what is queued after it.
-  struct Limits {
-    platform::Deadline limit;
-    platform::Deadline queuedReads;
-    // Set by a wait that starts past the limit.
-    bool past = false;
-    // What the next wait may take: none past the limit.
-    DWORD WaitMs();
-    // Whether no more reports may be read.
-    bool Over();
-  };
+  struct Limits;
   enum class Ended { kDone, kTimedOut, kFailed };
   Ended Await(OVERLAPPED& operation, BOOL started, Limits& limits, DWORD& bytes);
+  // The part of Await for an operation that did not end at once.
+  Ended AwaitPending(OVERLAPPED& operation, Limits& limits, DWORD& bytes);
 
   HANDLE handle = nullptr;
   // Signalled when the operation in flight on handle ends.

@@ -39,7 +39,7 @@ TEST(Deadline, CountsFromItsStartOnAWrappingTick) {
     SCOPED_TRACE(c.name);
     // Started by Start, or by the first question, which gets all of it.
     for (const bool explicitStart : {true, false}) {
-      Deadline limit(FakeTick, c.limitMs);
+      Deadline<FakeTick> limit(c.limitMs);
       fakeNow = c.startTick;
       if (explicitStart) {
         limit.Start();
@@ -53,7 +53,7 @@ TEST(Deadline, CountsFromItsStartOnAWrappingTick) {
 }
 
 TEST(Deadline, StartsOnce) {
-  Deadline limit(FakeTick, 1000);
+  Deadline<FakeTick> limit(1000);
   fakeNow = 100;
   limit.Start();
   fakeNow = 600;
@@ -65,12 +65,12 @@ TEST(Deadline, StartsOnce) {
 
 TEST(Deadline, ReadsTheClockOnlyForAFiniteLimitThatIsAskedAbout) {
   tickReads = 0;
-  Deadline unasked(FakeTick, 1000);
-  Deadline endless(FakeTick, Deadline::kEndless);
+  Deadline<FakeTick> unasked(1000);
+  Deadline<FakeTick> endless(kEndlessMs);
   endless.Start();
   for (const std::uint32_t tick : {0u, 1000u, 0xFFFFFFFFu}) {
     fakeNow = tick;
-    EXPECT_EQ(endless.RemainingMs(), Deadline::kEndless);
+    EXPECT_EQ(endless.RemainingMs(), kEndlessMs);
   }
   EXPECT_EQ(tickReads, 0);
 }

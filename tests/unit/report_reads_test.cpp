@@ -111,4 +111,30 @@ TEST(ReportReads, ReadOnlyWhatTheDescriptorSaysIsThereUnlessNoTimeIsLeft) {
   }
 }
 
+// The event of a read that its device's close dropped is an event like any
+// other: a wait on it waits, and reaches no device.
+TEST(ReportReads, ClosingADeviceWithItsReadPendingLeavesItsEventUnsignalled) {
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_NONBLOCK), 0);
+  ASSERT_EQ(write(ends[1], "r", 1), 1);
+  PipeHost host(ends[0]);
+  standin::UseHost(&host);
+  HANDLE device = CreateFileW(kPath, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_OVERLAPPED, nullptr);
+  ASSERT_NE(device, INVALID_HANDLE_VALUE);
+  HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  OVERLAPPED operation{};
+  operation.hEvent = done;
+  std::uint8_t report[kReportLength];
+  EXPECT_FALSE(ReadFile(device, report, kReportLength, nullptr, &operation));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_PENDING));
+  EXPECT_TRUE(CloseHandle(device));
+  EXPECT_EQ(WaitForSingleObjectEx(done, 20, FALSE), static_cast<DWORD>(WAIT_TIMEOUT));
+  EXPECT_EQ(host.reads, 0);
+  CloseHandle(done);
+  standin::UseHost(nullptr);
+  close(ends[0]);
+  close(ends[1]);
+}
+
 }  // namespace

@@ -16,11 +16,14 @@ HANDLE HandleTable::Add(Kind kind, std::unique_ptr<Object> object) {
     slots_.emplace_back();
   }
   Slot& slot = slots_[index];
+  // A slot used before gives out its next generation.
+  const std::uint32_t generation =
+      slot.handle == 0 ? 0 : ((slot.handle >> kGenerationShift) + 1) & kGenerationMask;
+  slot.handle =
+      (generation << kGenerationShift) | static_cast<std::uint32_t>((index + 1) << kIndexShift);
   slot.kind = kind;
   slot.object = std::move(object);
-  const std::uintptr_t value =
-      (std::uintptr_t{slot.generation} << kGenerationShift) | ((index + 1) << kIndexShift);
-  return reinterpret_cast<HANDLE>(value);
+  return reinterpret_cast<HANDLE>(std::uintptr_t{slot.handle});
 }
 
 bool HandleTable::Remove(HANDLE handle, Kind kind) {
@@ -31,7 +34,6 @@ bool HandleTable::Remove(HANDLE handle, Kind kind) {
   // Out of the table before it goes, in case its destructor looks.
   const std::unique_ptr<Object> gone = std::move(slot.object);
   slot.kind = Kind::kFree;
-  ++slot.generation;
   free_.push_back(index);
   return true;
 }

@@ -1,7 +1,7 @@
 // The stand-in's objects behind their handles. A handle is its slot's
 // number with the slot's generation, so that it leads to its object without
 // a search, and a closed handle is told apart from the one that took its
-// slot after it.
+// slot after it: the slot keeps the handle it gave out last.
 #pragma once
 
 #include <cstdint>
@@ -26,10 +26,9 @@ class HandleTable {
   Object* Find(HANDLE handle, Kind kind) const {
     const auto value = reinterpret_cast<std::uintptr_t>(handle);
     const std::size_t index = ((value >> kIndexShift) & kIndexMask) - 1;
-    if (index >= slots_.size() || (value & kLowMask) != 0) return nullptr;
+    if (index >= slots_.size()) return nullptr;
     const Slot& slot = slots_[index];
-    if (slot.kind != kind || (value >> kGenerationShift) != slot.generation) return nullptr;
-    return slot.object.get();
+    return slot.handle == value && slot.kind == kind ? slot.object.get() : nullptr;
   }
   // Whether a handle of this kind was open.
   bool Remove(HANDLE handle, Kind kind);
@@ -38,12 +37,13 @@ class HandleTable {
  private:
   static constexpr unsigned kIndexShift = 2;
   static constexpr std::uintptr_t kIndexMask = 0x3FFF;
-  static constexpr std::uintptr_t kLowMask = (1u << kIndexShift) - 1;
   static constexpr unsigned kGenerationShift = 16;
+  static constexpr std::uint32_t kGenerationMask = 0xFFFF;
 
   struct Slot {
+    // Of a free slot, the handle it gave out last; 0 before the first.
+    std::uint32_t handle = 0;
     Kind kind = Kind::kFree;
-    std::uint16_t generation = 0;
     std::unique_ptr<Object> object;
   };
   std::vector<Slot> slots_;

@@ -153,7 +153,7 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead,
   // may be there is left to the wait, which watches the descriptor first.
   const ReportReadiness readiness = device->host->WhenReportReady();
   if (readiness.fd >= 0 || readiness.afterMs != 0 || !ReadNow(*device)) {
-    event->reader = file;
+    event->reader = device;
     return Fail(ERROR_IO_PENDING, FALSE);
   }
   if (overlapped->Internal != ERROR_SUCCESS) {
@@ -190,8 +190,13 @@ BOOL CancelIo(HANDLE file) {
   return TRUE;
 }
 
-// Closing a device drops its pending read, as Windows cancels it.
+// Closing a device drops its pending read, as Windows cancels it, and its
+// event no longer waits for it.
 BOOL CloseHandle(HANDLE object) {
+  if (OpenDevice* device = FindDevice(object); device && device->pending.operation) {
+    Event* event = FindEvent(device->pending.operation->hEvent);
+    if (event && event->reader == device) event->reader = nullptr;
+  }
   if (!state().handles.Remove(object, Kind::kDevice) &&
       !state().handles.Remove(object, Kind::kEvent)) {
     return Fail(ERROR_INVALID_HANDLE, FALSE);

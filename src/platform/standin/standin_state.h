@@ -31,8 +31,8 @@ struct Event : Object {
   bool manualReset;
   bool signalled;
   // The device whose pending read signals this event, so that a wait on it
-  // is a wait for that read; null for none.
-  HANDLE reader = nullptr;
+  // is a wait for that read; null for none. The device's close clears it.
+  OpenDevice* reader = nullptr;
 };
 
 struct InterfaceSet : Object {

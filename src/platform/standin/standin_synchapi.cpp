@@ -28,7 +28,7 @@ DWORD WaitForSingleObjectEx(HANDLE object, DWORD milliseconds, BOOL alertable) {
   if (!event) return Fail(ERROR_INVALID_HANDLE, WAIT_FAILED);
   if (!event->signalled) {
     // With one thread, only the read it belongs to can signal the event.
-    OpenDevice* reading = FindDevice(event->reader);
+    OpenDevice* reading = event->reader;
     if (reading && reading->pending.operation && reading->pending.operation->hEvent == object) {
       const DWORD result = WaitForRead(*reading, milliseconds, alertable != FALSE);
       if (result != WAIT_OBJECT_0) return result;
