@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/personality.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -71,15 +72,21 @@ int PollUntil(pollfd* watched, nfds_t count, timespec* left) {
 // what is left. SA_RESTART keeps other calls going as without it.
 void Continued(int) {}
 
-void CatchContinues() {
-  static const bool caught = [] {
+// Once, before the first wait. What is left of a wait is read on the clock,
+// never from the call, so the kernel is asked to leave the time it was
+// given as it was: without that, each call would read its clock and write
+// the time left back once more.
+void SetUpWaits() {
+  static const bool done = [] {
+    const int current = personality(0xffffffff);
+    if (current != -1) (void)personality(static_cast<unsigned long>(current) | STICKY_TIMEOUTS);
     struct sigaction action {};
     action.sa_handler = Continued;
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
     return sigaction(SIGCONT, &action, nullptr) == 0;
   }();
-  static_cast<void>(caught);
+  static_cast<void>(done);
 }
 
 }  // namespace
@@ -117,7 +124,7 @@ void WaitLimit::UseClock() {
 }
 
 Woken WaitFor(int fd, WaitLimit& limit, bool alertable) {
-  CatchContinues();
+  SetUpWaits();
   limit.UseClock();
   pollfd watched{fd, POLLIN, 0};
   const nfds_t count = fd >= 0 ? 1 : 0;

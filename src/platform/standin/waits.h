@@ -12,9 +12,10 @@ namespace standin {
 
 enum class Woken { kReady, kTimedOut, kAlerted };
 
-// The time a wait has left. The kernel counts it down as it waits, and the
-// clock too once UseClock has started it: WaitFor does, so that a wait
-// stopped and continued ends when it would have.
+// The time a wait has left, counted on the clock once UseClock has started
+// it: WaitFor does, so that a wait stopped and continued ends when it
+// would have. The kernel reads it as each wait starts, and writes nothing
+// back.
 class WaitLimit {
  public:
   explicit WaitLimit(DWORD milliseconds);
