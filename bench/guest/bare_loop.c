@@ -5,8 +5,11 @@
    output, as portpoll wrote its reading lines before it formatted them
    straight into bytes: what that conversion costs. With "wait", each read
    waits for its answer in a poll bounded by a second, as portpoll's read
-   time-out does: what bounding the wait costs.
-   Usage: bare_loop /dev/hidrawN EXCHANGES [lines|wait] */
+   time-out does: what bounding the wait costs. With "work", bounded so and
+   spending about 900 more instructions in user space after each exchange,
+   about portpoll's own part: whether the order the scheduler gives the
+   poller and the unit's thread follows that much work alone.
+   Usage: bare_loop /dev/hidrawN EXCHANGES [lines|wait|work] */
 #include <fcntl.h>
 #include <limits.h>
 #include <locale.h>
@@ -19,7 +22,7 @@
 
 #include "poll_report.h"
 
-enum { kMaxLine = 64 };
+enum { kMaxLine = 64, kWorkRounds = 150 };
 
 static void WriteLine(long exchange, const unsigned char* answer) {
   wchar_t text[kMaxLine];
@@ -40,9 +43,10 @@ static void WriteLine(long exchange, const unsigned char* answer) {
 int main(int argc, char** argv) {
   const char* mode = argc == 4 ? argv[3] : "";
   const int lines = strcmp(mode, "lines") == 0;
-  const int bounded = strcmp(mode, "wait") == 0;
+  const int work = strcmp(mode, "work") == 0;
+  const int bounded = strcmp(mode, "wait") == 0 || work;
   if (argc < 3 || argc > 4 || (argc == 4 && !lines && !bounded)) {
-    fprintf(stderr, "usage: bare_loop /dev/hidrawN EXCHANGES [lines|wait]\n");
+    fprintf(stderr, "usage: bare_loop /dev/hidrawN EXCHANGES [lines|wait|work]\n");
     return 64;
   }
   const long exchanges = strtol(argv[2], NULL, 10);
@@ -74,6 +78,8 @@ int main(int argc, char** argv) {
       return 2;
     }
     if (lines) WriteLine(i, answer);
+    for (volatile int round = 0; work && round < kWorkRounds; ++round) {
+    }
   }
   if (!lines) printf("%02x,%02x\n", answer[kPort0Byte], answer[kPort1Byte]);
   close(node);

@@ -14,6 +14,8 @@ VM_PROGRAMS = (("portpoll", "portpoll"),
                ("hidapi+timeout", "hidapi poller, reads bounded by a second"),
                ("bare", "bare loop"), ("bare+wait", "bare loop, reads bounded by a second"),
                ("bare+lines", "bare loop writing lines converted as wide text"),
+               ("bare+work", "bare loop, reads bounded by a second, with about as much work "
+                "in user space as portpoll"),
                ("portpoll@any", "portpoll, free to use both CPUs"),
                ("portpoll>pipe@any", "portpoll, its lines into a pipe, free to use both CPUs"),
                ("bare+wait@any", "bare loop, reads bounded by a second, free to use both CPUs"))

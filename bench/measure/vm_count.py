@@ -8,7 +8,7 @@ from .values import fail, judged
 from .vm import NAMES, run_vm_bench
 
 
-COUNTED = ("portpoll", "bare+wait", "bare", "hidapi+timeout", "hidapi")
+COUNTED = ("portpoll", "bare+wait", "bare+work", "bare", "hidapi+timeout", "hidapi")
 REGIONS = ("kernel", "unit emulator", "program")
 # The guest's kinds of unit (bench/guest/counted_runs.cpp), and what
 # portpoll is held to on each: the bounded bare loop's instructions per
