@@ -11,16 +11,14 @@ HANDLE HandleTable::Add(Kind kind, std::unique_ptr<Object> object) {
     free_.pop_back();
   } else {
     // Slot numbers start at 1, so that no handle is null.
-    if (slots_.size() >= kIndexMask) return nullptr;
-    index = slots_.size();
-    slots_.emplace_back();
+    if (used_ == kSlots) return nullptr;
+    index = used_++;
   }
   Slot& slot = slots_[index];
   // A slot used before gives out its next generation.
   const std::uint32_t generation =
       slot.handle == 0 ? 0 : ((slot.handle >> kGenerationShift) + 1) & kGenerationMask;
-  slot.handle =
-      (generation << kGenerationShift) | static_cast<std::uint32_t>((index + 1) << kIndexShift);
+  slot.handle = (generation << kGenerationShift) | static_cast<std::uint32_t>(index << kIndexShift);
   slot.kind = kind;
   slot.object = std::move(object);
   return reinterpret_cast<HANDLE>(std::uintptr_t{slot.handle});
@@ -28,8 +26,7 @@ HANDLE HandleTable::Add(Kind kind, std::unique_ptr<Object> object) {
 
 bool HandleTable::Remove(HANDLE handle, Kind kind) {
   if (!Find(handle, kind)) return false;
-  const auto value = reinterpret_cast<std::uintptr_t>(handle);
-  const std::size_t index = ((value >> kIndexShift) & kIndexMask) - 1;
+  const std::size_t index = (reinterpret_cast<std::uintptr_t>(handle) >> kIndexShift) & kIndexMask;
   Slot& slot = slots_[index];
   // Out of the table before it goes, in case its destructor looks.
   const std::unique_ptr<Object> gone = std::move(slot.object);

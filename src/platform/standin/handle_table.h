@@ -20,14 +20,16 @@ struct Object {
 
 class HandleTable {
  public:
+  HandleTable() : slots_(kSlots) {}
+
   // Null when every slot is taken.
   HANDLE Add(Kind kind, std::unique_ptr<Object> object);
   // The object of a handle of this kind that is open; null for any other.
+  // Every number the mask lets through has a slot, so none is checked
+  // against the table's size; slot 0 gives out no handle.
   Object* Find(HANDLE handle, Kind kind) const {
     const auto value = reinterpret_cast<std::uintptr_t>(handle);
-    const std::size_t index = ((value >> kIndexShift) & kIndexMask) - 1;
-    if (index >= slots_.size()) return nullptr;
-    const Slot& slot = slots_[index];
+    const Slot& slot = slots_[(value >> kIndexShift) & kIndexMask];
     return slot.handle == value && slot.kind == kind ? slot.object.get() : nullptr;
   }
   // Whether a handle of this kind was open.
@@ -36,7 +38,10 @@ class HandleTable {
 
  private:
   static constexpr unsigned kIndexShift = 2;
-  static constexpr std::uintptr_t kIndexMask = 0x3FFF;
+  // Far more than a run holds open at once: a few units, their events and
+  // one interface at a time during discovery.
+  static constexpr std::size_t kSlots = 4096;
+  static constexpr std::uintptr_t kIndexMask = kSlots - 1;
   static constexpr unsigned kGenerationShift = 16;
   static constexpr std::uint32_t kGenerationMask = 0xFFFF;
 
@@ -47,6 +52,8 @@ class HandleTable {
     std::unique_ptr<Object> object;
   };
   std::vector<Slot> slots_;
+  // Slots given out at least once, slot 0 among them.
+  std::size_t used_ = 1;
   std::vector<std::size_t> free_;
 };
 
