@@ -14,8 +14,6 @@ VM_PROGRAMS = (("portpoll", "portpoll"),
                ("hidapi+timeout", "hidapi poller, reads bounded by a second"),
                ("bare", "bare loop"), ("bare+wait", "bare loop, reads bounded by a second"),
                ("bare+lines", "bare loop writing lines converted as wide text"),
-               ("bare+work", "bare loop, reads bounded by a second, with about as much work "
-                "in user space as portpoll"),
                ("portpoll@any", "portpoll, free to use both CPUs"),
                ("portpoll>pipe@any", "portpoll, its lines into a pipe, free to use both CPUs"),
                ("bare+wait@any", "bare loop, reads bounded by a second, free to use both CPUs"))
@@ -24,7 +22,10 @@ WINDOWS_PROGRAMS = (("portpoll.exe-x64", "x64 portpoll.exe under Wine"),
                     ("hidapi.exe-x64", "x64 hidapi poller under Wine, reads bounded by a second"),
                     ("portpoll.exe-x86", "x86 portpoll.exe under Wine"),
                     ("hidapi.exe-x86", "x86 hidapi poller under Wine, reads bounded by a second"))
-NAMES = dict(VM_PROGRAMS + WINDOWS_PROGRAMS)
+# Counted only, not timed.
+COUNTED_PROGRAMS = (("bare+work", "bare loop, reads bounded by a second, with about as much "
+                     "work in user space as portpoll"),)
+NAMES = dict(VM_PROGRAMS + WINDOWS_PROGRAMS + COUNTED_PROGRAMS)
 
 
 def per_round(said, key):

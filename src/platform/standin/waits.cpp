@@ -30,9 +30,13 @@ static_assert(std::atomic<PAPCFUNC>::is_always_lock_free &&
                   std::atomic<timespec*>::is_always_lock_free,
               "an APC is queued from signal handlers");
 
+// The coarse clock, as GetTickCount's: the vDSO serves it on any clock
+// source, where the precise one costs a system call on some. A wait's own
+// span is the kernel's, exact; only a wait that goes on after a signal or
+// a report passed over is a tick off at most.
 timespec Now() {
   timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
   return now;
 }
 
