@@ -91,7 +91,8 @@ std::string Holders(const std::string& folder) {
 
 }  // namespace
 
-WineSession::WineSession(const std::string& prefix, const std::string& loader)
+WineSession::WineSession(const std::string& prefix, const std::string& loader,
+                         const Prepare& prepare)
     : wine_(WineVariables()) {
   if (wine_.empty()) {
     error_ = std::string("no Wine environment in ") + PORTPOLL_WINE_ENV;
@@ -108,6 +109,13 @@ WineSession::WineSession(const std::string& prefix, const std::string& loader)
     return;
   }
   prefix_ = mounted;
+  if (prepare) {
+    const std::string prepared = prepare(prefix_);
+    if (!prepared.empty()) {
+      error_ = "preparing " + prefix_ + ": " + prepared;
+      return;
+    }
+  }
   // Started apart from the programs' runs: started by a run, the server
   // and Wine's own processes would hold its output open, and their
   // first-start messages would land in its stream.

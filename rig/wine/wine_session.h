@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,11 @@ constexpr std::chrono::seconds kStartLimit{300};
 
 class WineSession {
  public:
-  // loader: the Wine loader that starts Wine's own processes.
-  WineSession(const std::string& prefix, const std::string& loader);
+  // loader: the Wine loader that starts Wine's own processes. prepare, if
+  // given, runs on the prefix as Wine will see it, before any Wine process
+  // starts, and says what went wrong, or nothing.
+  using Prepare = std::function<std::string(const std::string& prefix)>;
+  WineSession(const std::string& prefix, const std::string& loader, const Prepare& prepare = {});
   ~WineSession();
   WineSession(const WineSession&) = delete;
   WineSession& operator=(const WineSession&) = delete;

@@ -4,6 +4,7 @@
 // units cannot give, and what the recipes keep in their files.
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "expected_bytes.h"
@@ -109,7 +110,7 @@ void GuideBatchExamples(const Context& context, Outcome& outcome) {
   config.faultAtExchange = 3 * kCycles + kStampedRuns + 51;
   Units units = Make({config});
   if (!PlugAll(units, outcome)) return;
-  Session session(context.target, units, outcome);
+  Session session(context.target, units, outcome, static_cast<int>(std::size(kRuns)));
   if (!session.Ready()) return;
   std::uint32_t before = 0;
   for (const BatchRun& run : kRuns) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -128,9 +129,10 @@ void ReportsAtSetTimes(const Context& context, Outcome& outcome) {
 // and sixteen: the figures behind reading no more than the queue past the
 // limit.
 void QueuedReadTimes(const Context& context, Outcome& outcome) {
+  constexpr int kOthers[] = {1, 3, 16};
   Units units = Make({Unit(0x0120, 0x01, 0xA0)});
   if (!PlugAll(units, outcome)) return;
-  Session session(context.target, units, outcome);
+  Session session(context.target, units, outcome, static_cast<int>(std::size(kOthers)));
   if (!session.Ready()) return;
   // Built beside the warm-up.
   const std::string& warmUp = context.target.hidWarmUp;
@@ -138,7 +140,7 @@ void QueuedReadTimes(const Context& context, Outcome& outcome) {
       "Z:" + warmUp.substr(0, warmUp.rfind('/') + 1) + "portpoll_hand_over_probe.exe";
   std::replace(probe.begin(), probe.end(), '/', '\\');
   std::string folder;
-  for (int others : {1, 3, 16}) {
+  for (int others : kOthers) {
     const milliseconds last{10 + others - 1};
     units[0]->SetSchedule(
         Both(Others(milliseconds(10), last, milliseconds(1)), Answer(last + milliseconds(1))));

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "child.h"
 #include "expected_bytes.h"
@@ -16,6 +17,35 @@ namespace {
 // of a batch file took more than 30 s.
 constexpr std::chrono::seconds kBatchRunLimit{120};
 
+std::string BatchFolder(const std::string& prefix, int batch) {
+  return prefix + "/batch-" + std::to_string(batch);
+}
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+// A batch folder with a copy of the program, byte for byte; what went
+// wrong, or nothing.
+std::string MakeBatchFolder(const std::string& folder, const std::string& program) {
+  const std::string copy = folder + "/portpoll.exe";
+  std::error_code error;
+  if (!std::filesystem::create_directory(folder, error) ||
+      !std::filesystem::copy_file(program, copy, error)) {
+    return folder + ": " + error.message();
+  }
+  const std::string bytes = FileBytes(copy);
+  const std::string whole = FileBytes(program);
+  if (bytes != whole) {
+    return copy + " is not a whole copy of " + program + ": " + std::to_string(bytes.size()) +
+           " bytes of " + std::to_string(whole.size());
+  }
+  return "";
+}
+
 }  // namespace
 
 std::string Target::Name() const { return Windows() ? program + " under " + wine : program; }
@@ -26,13 +56,22 @@ rig::process::ChildOptions InLocale(const std::string& locale) {
   return options;
 }
 
-Session::Session(const Target& target, const Units& units, Outcome& outcome)
-    : target_(target), outcome_(outcome) {
+Session::Session(const Target& target, const Units& units, Outcome& outcome, int batches)
+    : target_(target), outcome_(outcome), batches_(batches) {
   if (!target_.Windows()) {
     ready_ = true;
     return;
   }
-  wine_ = std::make_unique<rig::wine::WineSession>(target_.prefix, target_.wine);
+  // Made before any Wine process starts, and checked byte for byte: in one
+  // run of many, cmd could not run (9009) a copy made while Wine ran, for a
+  // reason not found.
+  const auto makeFolders = [this](const std::string& prefix) {
+    std::string error;
+    for (int batch = 1; batch <= batches_ && error.empty(); ++batch)
+      error = MakeBatchFolder(BatchFolder(prefix, batch), target_.program);
+    return error;
+  };
+  wine_ = std::make_unique<rig::wine::WineSession>(target_.prefix, target_.wine, makeFolders);
   ready_ = wine_->Error().empty();
   outcome_.Expect(ready_, wine_->Error());
   if (!ready_) return;
@@ -72,17 +111,15 @@ rig::process::ChildResult Session::Run(const std::vector<std::string>& arguments
 
 rig::process::ChildResult Session::RunBatch(const std::string& script, const std::string& locale,
                                             std::string& folder) {
-  folder = wine_->Prefix() + "/batch-" + std::to_string(++batches_);
-  std::string windowsFolder = "Z:" + folder;
-  std::replace(windowsFolder.begin(), windowsFolder.end(), '/', '\\');
-  std::error_code error;
-  if (!std::filesystem::create_directory(folder, error) ||
-      !std::filesystem::copy_file(target_.program, folder + "/portpoll.exe", error)) {
+  if (batchesRun_ == batches_) {
     rig::process::ChildResult none;
     none.command = "cmd";
-    none.note = "not started: " + folder + ": " + error.message();
+    none.note = "not started: the session made " + std::to_string(batches_) + " batch folders";
     return none;
   }
+  folder = BatchFolder(wine_->Prefix(), ++batchesRun_);
+  std::string windowsFolder = "Z:" + folder;
+  std::replace(windowsFolder.begin(), windowsFolder.end(), '/', '\\');
   // cmd runs a batch file in its own folder only when told to go there.
   // Not through a second batch file that calls it: after a call, Wine's cmd
   // has the code 1 where the called file ended with exit /b 2.

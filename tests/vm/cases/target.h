@@ -39,8 +39,9 @@ class Session {
   // Starts Wine for a Windows target; notes why when it cannot. There the
   // first of the units, all plugged, answers one poll command before the
   // runs (its first exchange, which a case's fault must spare), and then
-  // every unit's counts start again.
-  Session(const Target& target, const Units& units, Outcome& outcome);
+  // every unit's counts start again. Before Wine starts, the session makes
+  // the folders of the batch files it will run (RunBatch).
+  Session(const Target& target, const Units& units, Outcome& outcome, int batches = 0);
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -69,8 +70,8 @@ class Session {
                    const std::vector<std::string>& wholeRun);
 
   // Windows only: runs a batch file (LF line ends, written with CRLF) in
-  // Wine's cmd, in a new folder of the session's own with portpoll.exe
-  // beside it, which it names; there the batch file may write its files.
+  // Wine's cmd, in the next of the session's batch folders, which it names,
+  // with portpoll.exe beside it; there the batch file may write its files.
   rig::process::ChildResult RunBatch(const std::string& script, const std::string& locale,
                                      std::string& folder);
 
@@ -83,7 +84,8 @@ class Session {
   Outcome& outcome_;
   std::unique_ptr<rig::wine::WineSession> wine_;  // Windows only
   bool ready_ = false;
-  int batches_ = 0;
+  int batches_ = 0;  // made before Wine started
+  int batchesRun_ = 0;
 };
 
 // A run of a Linux program in this locale, under the rig's limit for a child.
