@@ -20,7 +20,8 @@ struct Object {
 
 class HandleTable {
  public:
-  HandleTable() : slots_(kSlots) {}
+  // Its one allocation, at start: failing, it ends the program there.
+  HandleTable() noexcept : slots_(kSlots) {}
 
   // Null when every slot is taken.
   HANDLE Add(Kind kind, std::unique_ptr<Object> object);
