@@ -27,13 +27,19 @@ class LineBlock {
   template <typename Flush>
   bool Admit(const char* bytes, std::size_t length, std::size_t written, Flush flush) {
     if (held_ > 0 && held_ + written > limit_ && endsLine_) {
+      const bool sent = flush();
       held_ = 0;
-      if (!flush()) return false;
+      if (!sent) return false;
     }
     held_ += written;
     if (length > 0) endsLine_ = bytes[length - 1] == '\n';
     return true;
   }
+
+  // The bytes of the block being made, the texts admitted so far.
+  std::size_t Held() const { return held_; }
+  // The held block went out, or was dropped.
+  void Sent() { held_ = 0; }
 
  private:
   std::size_t limit_ = kBlockSize;

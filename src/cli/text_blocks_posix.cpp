@@ -91,12 +91,12 @@ struct Blocks {
   // Once a block could not be written: nothing goes out after the gap.
   bool failed = false;
   LineBlock block;
-  std::size_t held = 0;
   char buffer[kBlockBufferSize];
 
   bool Send() {
+    const std::size_t held = block.Held();
     if (held > 0 && !failed) failed = WriteBlock(&TheOutput(), buffer, held) < 0;
-    held = 0;
+    block.Sent();
     return !failed;
   }
 };
@@ -161,20 +161,18 @@ void SendText(const char* bytes, std::size_t length) {
     fwrite_unlocked(bytes, 1, length, stdout);
     return;
   }
-  // Only the count line, the first text, can lack its line break and be
-  // followed by more.
-  if (blocks.failed || !blocks.block.Admit(bytes, length, length, [&] { return blocks.Send(); })) {
-    return;
-  }
+  if (blocks.failed) return;
   // No text of the program is longer than a block, so the buffer has room
   // for it beside one; were it fuller, what it holds would go first.
-  if (length > sizeof blocks.buffer - blocks.held && !blocks.Send()) return;
+  if (length > sizeof blocks.buffer - blocks.block.Held() && !blocks.Send()) return;
   if (length > sizeof blocks.buffer) {
     blocks.failed = WriteBlock(&TheOutput(), bytes, length) < 0;
     return;
   }
-  std::memcpy(blocks.buffer + blocks.held, bytes, length);
-  blocks.held += length;
+  // Only the count line, the first text, can lack its line break and be
+  // followed by more.
+  if (!blocks.block.Admit(bytes, length, length, [&] { return blocks.Send(); })) return;
+  std::memcpy(blocks.buffer + blocks.block.Held() - length, bytes, length);
 }
 
 bool OutputFailed() {

@@ -60,6 +60,50 @@ class PipeHost : public standin::Host {
   int readable_;
 };
 
+// A unit on a pipe, with a read of it started and pending; closed at the
+// end, what the case left open.
+class PendingRead {
+ public:
+  explicit PendingRead(bool reportThere) {
+    EXPECT_EQ(pipe2(ends_, O_NONBLOCK), 0);
+    if (reportThere) {
+      EXPECT_EQ(write(ends_[1], "r", 1), 1);
+    }
+    host_ = std::make_unique<PipeHost>(ends_[0]);
+    standin::UseHost(host_.get());
+    device = CreateFileW(kPath, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_OVERLAPPED, nullptr);
+    EXPECT_NE(device, INVALID_HANDLE_VALUE);
+    done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    operation_.hEvent = done;
+    EXPECT_FALSE(ReadFile(device, report_, kReportLength, nullptr, &operation_));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_PENDING));
+  }
+  ~PendingRead() {
+    if (device) {
+      CancelIo(device);
+      CloseHandle(device);
+    }
+    CloseHandle(done);
+    standin::UseHost(nullptr);
+    close(ends_[0]);
+    close(ends_[1]);
+  }
+  PendingRead(const PendingRead&) = delete;
+  PendingRead& operator=(const PendingRead&) = delete;
+
+  int Reads() const { return host_->reads; }
+
+  HANDLE device = nullptr;
+  HANDLE done = nullptr;
+
+ private:
+  int ends_[2] = {-1, -1};
+  std::unique_ptr<PipeHost> host_;
+  OVERLAPPED operation_{};
+  std::uint8_t report_[kReportLength] = {};
+};
+
 bool apcRan = false;
 void NoteApc(ULONG_PTR) { apcRan = true; }
 
@@ -80,61 +124,24 @@ TEST(ReportReads, ReadOnlyWhatTheDescriptorSaysIsThereUnlessNoTimeIsLeft) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    int ends[2];
-    ASSERT_EQ(pipe2(ends, O_NONBLOCK), 0);
-    if (c.reportThere) {
-      ASSERT_EQ(write(ends[1], "r", 1), 1);
-    }
-    PipeHost host(ends[0]);
-    standin::UseHost(&host);
-    HANDLE device = CreateFileW(kPath, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_OVERLAPPED, nullptr);
-    ASSERT_NE(device, INVALID_HANDLE_VALUE);
-    HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    OVERLAPPED operation{};
-    operation.hEvent = done;
-    std::uint8_t report[kReportLength];
-    EXPECT_FALSE(ReadFile(device, report, kReportLength, nullptr, &operation));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_PENDING));
-    EXPECT_EQ(host.reads, 0) << "a read as the operation starts";
+    const PendingRead read(c.reportThere);
+    EXPECT_EQ(read.Reads(), 0) << "a read as the operation starts";
     apcRan = false;
     if (c.apcQueued) QueueUserAPC(NoteApc, GetCurrentThread(), 0);
-    EXPECT_EQ(WaitForSingleObjectEx(done, c.waitMs, TRUE), c.woken);
-    EXPECT_EQ(host.reads, c.reads);
+    EXPECT_EQ(WaitForSingleObjectEx(read.done, c.waitMs, TRUE), c.woken);
+    EXPECT_EQ(read.Reads(), c.reads);
     EXPECT_EQ(apcRan, c.apcQueued);
-    CancelIo(device);
-    CloseHandle(done);
-    CloseHandle(device);
-    standin::UseHost(nullptr);
-    close(ends[0]);
-    close(ends[1]);
   }
 }
 
 // The event of a read that its device's close dropped is an event like any
 // other: a wait on it waits, and reaches no device.
 TEST(ReportReads, ClosingADeviceWithItsReadPendingLeavesItsEventUnsignalled) {
-  int ends[2];
-  ASSERT_EQ(pipe2(ends, O_NONBLOCK), 0);
-  ASSERT_EQ(write(ends[1], "r", 1), 1);
-  PipeHost host(ends[0]);
-  standin::UseHost(&host);
-  HANDLE device = CreateFileW(kPath, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_OVERLAPPED, nullptr);
-  ASSERT_NE(device, INVALID_HANDLE_VALUE);
-  HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  OVERLAPPED operation{};
-  operation.hEvent = done;
-  std::uint8_t report[kReportLength];
-  EXPECT_FALSE(ReadFile(device, report, kReportLength, nullptr, &operation));
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_PENDING));
-  EXPECT_TRUE(CloseHandle(device));
-  EXPECT_EQ(WaitForSingleObjectEx(done, 20, FALSE), static_cast<DWORD>(WAIT_TIMEOUT));
-  EXPECT_EQ(host.reads, 0);
-  CloseHandle(done);
-  standin::UseHost(nullptr);
-  close(ends[0]);
-  close(ends[1]);
+  PendingRead read(true);
+  EXPECT_TRUE(CloseHandle(read.device));
+  read.device = nullptr;
+  EXPECT_EQ(WaitForSingleObjectEx(read.done, 20, FALSE), static_cast<DWORD>(WAIT_TIMEOUT));
+  EXPECT_EQ(read.Reads(), 0);
 }
 
 }  // namespace

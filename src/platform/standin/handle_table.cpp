@@ -26,7 +26,7 @@ HANDLE HandleTable::Add(Kind kind, std::unique_ptr<Object> object) {
 
 bool HandleTable::Remove(HANDLE handle, Kind kind) {
   if (!Find(handle, kind)) return false;
-  const std::size_t index = (reinterpret_cast<std::uintptr_t>(handle) >> kIndexShift) & kIndexMask;
+  const std::size_t index = SlotOf(handle);
   Slot& slot = slots_[index];
   // Out of the table before it goes, in case its destructor looks.
   const std::unique_ptr<Object> gone = std::move(slot.object);

@@ -29,9 +29,10 @@ class HandleTable {
   // Every number the mask lets through has a slot, so none is checked
   // against the table's size; slot 0 gives out no handle.
   Object* Find(HANDLE handle, Kind kind) const {
-    const auto value = reinterpret_cast<std::uintptr_t>(handle);
-    const Slot& slot = slots_[(value >> kIndexShift) & kIndexMask];
-    return slot.handle == value && slot.kind == kind ? slot.object.get() : nullptr;
+    const Slot& slot = slots_[SlotOf(handle)];
+    return slot.handle == reinterpret_cast<std::uintptr_t>(handle) && slot.kind == kind
+               ? slot.object.get()
+               : nullptr;
   }
   // Whether a handle of this kind was open.
   bool Remove(HANDLE handle, Kind kind);
@@ -45,6 +46,10 @@ class HandleTable {
   static constexpr std::uintptr_t kIndexMask = kSlots - 1;
   static constexpr unsigned kGenerationShift = 16;
   static constexpr std::uint32_t kGenerationMask = 0xFFFF;
+
+  static std::size_t SlotOf(HANDLE handle) {
+    return (reinterpret_cast<std::uintptr_t>(handle) >> kIndexShift) & kIndexMask;
+  }
 
   struct Slot {
     // Of a free slot, the handle it gave out last; 0 before the first.
