@@ -36,9 +36,10 @@ RunOutcome NotFound() {
 }
 
 // Polls with the units in the list, and closes the links it opened once
-// every cycle has run.
-RunOutcome Poll(const RunSettings& settings, DevicePathList& list,
-                DeviceLink (&links)[kMaxDevices]) {
+// every cycle has run. Out of line and hot: the compiler builds code that
+// the entry runs once for size, and this loop is where the run spends.
+[[gnu::hot, gnu::noinline]] RunOutcome Poll(const RunSettings& settings, DevicePathList& list,
+                                            DeviceLink (&links)[kMaxDevices]) {
   const std::int32_t deviceCount = FindDevices(list);
   if (deviceCount == 0 || deviceCount < settings.highestSlot + 1) return NotFound();
   WriteText(L"USB-IO2の接続数 %i個\n", deviceCount);

@@ -130,8 +130,8 @@ std::FILE* OpenStdbufStream() {
 // text goes in blocks of whole lines, where the library's stream would
 // take the size of its file system's blocks and write whenever that is
 // full; or, where stdbuf set the buffering, through the program's stream
-// in that buffering.
-Blocks* StartBlocks() {
+// in that buffering. Out of line, so that the text's path stays short.
+[[gnu::noinline, gnu::cold]] Blocks* StartBlocks() {
   static Blocks blocks;
   if (isatty(STDOUT_FILENO)) return &blocks;
   if (__fbufsize(stdout) == 0 && !__flbf(stdout)) {

@@ -54,8 +54,11 @@ bool DeviceLink::Open(const wchar_t* path) {
   return true;
 }
 
-bool DeviceLink::Exchange(const std::uint8_t (&command)[kPayloadSize],
-                          std::uint8_t (&reply)[kPayloadSize]) {
+// Hot, and flattened: where the platform's calls can be inlined, as the
+// stand-in's can, the exchange makes no calls of its own between the
+// system's.
+[[gnu::hot, gnu::flatten]] bool DeviceLink::Exchange(const std::uint8_t (&command)[kPayloadSize],
+                                                     std::uint8_t (&reply)[kPayloadSize]) {
   if (!handle) return false;
   outReport[0] = 0;
   std::memcpy(&outReport[1], command, kPayloadSize);
@@ -77,9 +80,9 @@ bool DeviceLink::Exchange(const std::uint8_t (&command)[kPayloadSize],
   }
 
   DWORD read = 0;
+  // The write's operation has ended, and its offset and event are the
+  // read's: it serves each read in turn.
   for (;;) {
-    operation = OVERLAPPED{};
-    operation.hEvent = event;
     const BOOL reading =
         ReadFile(handle, inReport.get(), caps.InputReportByteLength, nullptr, &operation);
     const Ended ended = Await(operation, reading, limits, read);
