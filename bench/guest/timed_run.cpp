@@ -11,9 +11,23 @@
 rig::process::ChildResult TimedRun(const Command& command, long n,
                                    rig::emulator::EmulatedUnit& unit, bool marked) {
   const std::uint32_t before = unit.Exchanges();
-  if (marked) MarkOrExit();
+  // The unit thread's switches are read outside the marks, so that reading
+  // them is not counted.
+  rig::process::ContextSwitches unitBefore;
+  if (marked) {
+    unitBefore = rig::process::ThreadSwitches(unit.ServerThread());
+    MarkOrExit();
+  }
   const rig::process::ChildResult ran = rig::process::RunChild(command.arguments, command.options);
-  if (marked) MarkOrExit();
+  if (marked) {
+    MarkOrExit();
+    const rig::process::ContextSwitches unitAfter =
+        rig::process::ThreadSwitches(unit.ServerThread());
+    Say("switches", std::to_string(ran.switches.voluntary) + " " +
+                        std::to_string(ran.switches.involuntary) + " " +
+                        std::to_string(unitAfter.voluntary - unitBefore.voluntary) + " " +
+                        std::to_string(unitAfter.involuntary - unitBefore.involuntary));
+  }
   // The unit counts an answer just after sending it, so the poller may have
   // ended before the count of its last exchange.
   long answered = static_cast<long>(unit.Exchanges() - before);

@@ -10,6 +10,10 @@ from .vm import NAMES, run_vm_bench
 
 COUNTED = ("portpoll", "bare+wait", "bare+work", "bare", "hidapi+timeout", "hidapi")
 REGIONS = ("kernel", "unit emulator", "program")
+# After the regions in each count: the program's system calls, then how
+# often the program and the unit's thread slept and were preempted.
+CALLS = len(REGIONS)
+SWITCHES = ("the program slept", "was preempted", "the unit's thread slept", "was preempted")
 # The guest's kinds of unit (bench/guest/counted_runs.cpp), and what
 # portpoll is held to on each: the bounded bare loop's instructions per
 # exchange over portpoll's. Only the last answers as a unit on a bus does.
@@ -43,17 +47,20 @@ def run_vm_count(build, repetitions):
 def per_exchange(log, marks):
     """From the runs the guest said and the counts at their marks: per
     (unit kind, program), (kernel, unit emulator, program, the program's
-    system calls) per repetition, the runs of fewer exchanges taken from the
-    runs of more."""
-    runs = [line.split()[2:5] for line in open(log, errors="replace")
-            if line.startswith("portpoll-bench: count ")]
+    system calls, then the SWITCHES) per repetition, the runs of fewer
+    exchanges taken from the runs of more."""
+    said = [line.split() for line in open(log, errors="replace")]
+    runs = [words[2:5] for words in said if words[:2] == ["portpoll-bench:", "count"]]
+    switches = [[int(v) for v in words[2:]] for words in said
+                if words[:2] == ["portpoll-bench:", "switches"]]
     counts = [[int(v) for v in line.split()] for line in open(marks)]
-    if len(counts) != 2 * len(runs):
-        fail(f"the counting boot left {len(counts)} marks for {len(runs)} runs; see {marks}")
+    if len(counts) != 2 * len(runs) or len(switches) != len(runs):
+        fail(f"the counting boot left {len(counts)} marks and {len(switches)} switch counts "
+             f"for {len(runs)} runs; see {marks} and {log}")
     spent = {}
     for i, (kind, name, n) in enumerate(runs):
         spent.setdefault((kind, name), {}).setdefault(int(n), []).append(
-            [b - a for a, b in zip(counts[2 * i], counts[2 * i + 1])])
+            [b - a for a, b in zip(counts[2 * i], counts[2 * i + 1])] + switches[i])
     counted = {}
     for key, by_n in spent.items():
         (fewer, few_runs), (more, more_runs) = sorted(by_n.items())
@@ -85,7 +92,7 @@ def count_rows(counted, repetitions):
             split = ", ".join(f"{region} {value:,.0f}" for region, value in zip(REGIONS, counts))
             spread_note = f"; the repetitions {apart:.1f} % apart" if repetitions > 1 else ""
             rows.append((f"{title}, the unit {what}, {NAMES[name]}",
-                         f"{totals[name]:,.0f} ({split}); {counts[-1]:.3f} system calls"
+                         f"{totals[name]:,.0f} ({split}); {counts[CALLS]:.3f} system calls"
                          f"{spread_note}", "figure"))
         for other in (AGAINST, "hidapi+timeout", "bare"):
             ratio = totals[other] / totals["portpoll"]
@@ -110,10 +117,20 @@ def side_by_side(counted):
         for kind, _, _ in UNITS:
             total, counts, _ = median_of(counted[(kind, name)])
             totals[(kind, name)] = total
-            cells.append(f"{total:,.0f} (" + " / ".join(f"{v:,.0f}" for v in counts[:-1]) +
-                         f"); {counts[-1]:.2f}")
+            cells.append(f"{total:,.0f} (" +
+                         " / ".join(f"{v:,.0f}" for v in counts[:CALLS]) +
+                         f"); {counts[CALLS]:.2f}")
         lines.append(f"| {NAMES[name]} | " + " | ".join(cells) + " |")
     lines.append(f"| {NAMES[AGAINST]} / portpoll | " +
                  " | ".join(f"{totals[(kind, AGAINST)] / totals[(kind, 'portpoll')]:.3f}"
                             for kind, _, _ in UNITS) + " |")
+    lines += ["", "| context switches per exchange (" + " / ".join(SWITCHES) + "), in the "
+              "repetition above | " + " | ".join(f"the unit {what}" for _, what, _ in UNITS) +
+              " |", "|---" * (len(UNITS) + 1) + "|"]
+    for name in COUNTED:
+        # The difference of two runs can leave -0.00.
+        cells = [" / ".join(f"{v:.2f}".replace("-0.00", "0.00")
+                            for v in median_of(counted[(kind, name)])[1][CALLS + 1:])
+                 for kind, _, _ in UNITS]
+        lines.append(f"| {NAMES[name]} | " + " | ".join(cells) + " |")
     return lines

@@ -79,7 +79,11 @@ bool EmulatedUnit::Plug(std::string& error) {
   server_ = std::thread(&EmulatedUnit::Serve, this);
   nodePath_ = FindWithin([this] { return FindNode(uniq_); });
   if (nodePath_.empty()) error = "no hidraw node appeared for " + uniq_;
-  return !nodePath_.empty();
+  const bool serving =
+      rig::process::WaitUntil([this] { return serverThread_ != 0; }, std::chrono::seconds(20),
+                              std::chrono::milliseconds(1));
+  if (!serving) error = "the thread that answers did not start";
+  return !nodePath_.empty() && serving;
 }
 
 void EmulatedUnit::Unplug() {
@@ -126,6 +130,7 @@ void EmulatedUnit::AddOtherReports(std::vector<unitmodel::Report>& reports) cons
 }
 
 void EmulatedUnit::Serve() {
+  serverThread_ = gettid();
   pollfd waiting[2] = {{link_->Fd(), POLLIN, 0}, {stop_, POLLIN, 0}};
   std::vector<std::uint8_t> payload;
   unitmodel::UnitAnswers::Exchange exchange;

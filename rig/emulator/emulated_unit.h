@@ -4,6 +4,8 @@
 // of ours, which answers the poll command as a unit would.
 #pragma once
 
+#include <sys/types.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -62,6 +64,9 @@ class EmulatedUnit {
   void SetSchedule(std::vector<unitmodel::TimedReport> schedule);
   // When the last poll command reached the unit.
   std::chrono::steady_clock::time_point LastCommandAt() const;
+  // The thread ID of the thread that answers, once plugged: for a count of
+  // its context switches.
+  pid_t ServerThread() const { return serverThread_; }
 
  private:
   void Serve();
@@ -75,6 +80,7 @@ class EmulatedUnit {
   std::string nodePath_;
   int stop_ = -1;
   std::atomic<std::uint32_t> outputReports_{0};
+  std::atomic<pid_t> serverThread_{0};
   // The schedule is read by the server's thread as each command comes.
   mutable std::mutex mutex_;
   std::chrono::steady_clock::time_point lastCommandAt_;

@@ -253,6 +253,7 @@ ChildResult Child::Reap() {
   result.seconds = std::chrono::duration<double>(Clock::now() - start_).count();
   result.userSeconds = Seconds(usage.ru_utime);
   result.systemSeconds = Seconds(usage.ru_stime);
+  result.switches = {usage.ru_nvcsw, usage.ru_nivcsw};
   if (!result.started) return result;
   if (WIFEXITED(code)) result.exitCode = WEXITSTATUS(code);
   if (WIFSIGNALED(code)) result.termSignal = WTERMSIG(code);

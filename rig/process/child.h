@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "context_switches.h"
+
 namespace rig::process {
 
 // Where one of the child's standard streams goes.
@@ -56,6 +58,8 @@ struct ChildResult {
   double userSeconds = 0;
   double systemSeconds = 0;
   double CpuSeconds() const { return userSeconds + systemSeconds; }
+  // Its context switches, with those of the children it waited for.
+  ContextSwitches switches;
   // From its start to its end.
   double seconds = 0;
   // Why it did not start, or what it was waiting for when killed.
