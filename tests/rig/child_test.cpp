@@ -1,6 +1,7 @@
 // The rig's child-process runner: how a run ended, its streams apart, its
-// CPU time, and a run past its limit killed with its process group; a child
-// that the caller acts on while it runs.
+// CPU time and context switches, and a run past its limit killed with its
+// process group; a child that the caller acts on while it runs. And a
+// thread's context switches.
 #include "child.h"
 
 #include <fcntl.h>
@@ -12,6 +13,8 @@
 #include <chrono>
 #include <string>
 #include <vector>
+
+#include "context_switches.h"
 
 namespace rig::process {
 namespace {
@@ -60,6 +63,25 @@ TEST(ChildProcess, CountsTheCpuTimeOfTheRun) {
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_GT(result.userSeconds, 0.01);
   EXPECT_GE(result.systemSeconds, 0.0);
+}
+
+// Each sleep gives up the CPU: counted as voluntary, not as preempted.
+TEST(ChildProcess, CountsTheSleepsOfTheRunWithItsChildren) {
+  const ChildResult result = Shell("sleep 0.01; sleep 0.01; sleep 0.01");
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_GE(result.switches.voluntary, 3);
+}
+
+TEST(ThreadSwitches, CountsTheSleepsOfAThreadAndNoneOfAThreadNotThere) {
+  const ContextSwitches before = ThreadSwitches(gettid());
+  for (int i = 0; i < 3; ++i) usleep(1000);
+  const ContextSwitches after = ThreadSwitches(gettid());
+  EXPECT_GE(after.voluntary - before.voluntary, 3);
+  for (const pid_t none : {pid_t{0}, pid_t{-1}}) {
+    const ContextSwitches counted = ThreadSwitches(none);
+    EXPECT_EQ(counted.voluntary, 0);
+    EXPECT_EQ(counted.involuntary, 0);
+  }
 }
 
 TEST(ChildProcess, KillsARunPastItsLimitAndSaysWhatItWaitedFor) {
