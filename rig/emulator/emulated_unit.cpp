@@ -82,7 +82,7 @@ bool EmulatedUnit::Plug(std::string& error) {
   const bool serving =
       rig::process::WaitUntil([this] { return serverThread_ != 0; }, std::chrono::seconds(20),
                               std::chrono::milliseconds(1));
-  if (!serving) error = "the thread that answers did not start";
+  if (!serving && error.empty()) error = "the thread that answers did not start";
   return !nodePath_.empty() && serving;
 }
 

@@ -116,28 +116,23 @@ bool DeviceLink::Limits::Over() {
   return limit.RemainingMs() == 0 && queuedReads.RemainingMs() == 0;
 }
 
-// Small, so that the exchange takes an operation that ended at once as
-// cheaply as the call that made it.
-DeviceLink::Ended DeviceLink::Await(OVERLAPPED& operation, BOOL started, Limits& limits,
-                                    DWORD& bytes) {
-  bytes = 0;
-  if (!started) return AwaitPending(operation, limits, bytes);
-  return GetOverlappedResult(handle, &operation, &bytes, FALSE) ? Ended::kDone : Ended::kFailed;
-}
-
 // An operation that has not ended by the limit, or whose wait an interrupt
 // cut short, is cancelled, and its end awaited before its buffer is touched.
 // One that ended all the same, before the cancel took, has done its work;
 // past the limit, what it read was not queued when it started, and does not
 // count.
-DeviceLink::Ended DeviceLink::AwaitPending(OVERLAPPED& operation, Limits& limits, DWORD& bytes) {
-  if (GetLastError() != ERROR_IO_PENDING) return Ended::kFailed;
-  const DWORD woken = WaitForSingleObjectEx(event, limits.WaitMs(), TRUE);
-  if (woken != WAIT_OBJECT_0) {
-    CancelIo(handle);
-    const BOOL ended = GetOverlappedResult(handle, &operation, &bytes, TRUE);
-    if (woken != WAIT_TIMEOUT) return Ended::kFailed;
-    return ended && !limits.past ? Ended::kDone : Ended::kTimedOut;
+DeviceLink::Ended DeviceLink::Await(OVERLAPPED& operation, BOOL started, Limits& limits,
+                                    DWORD& bytes) {
+  bytes = 0;
+  if (!started) {
+    if (GetLastError() != ERROR_IO_PENDING) return Ended::kFailed;
+    const DWORD woken = WaitForSingleObjectEx(event, limits.WaitMs(), TRUE);
+    if (woken != WAIT_OBJECT_0) {
+      CancelIo(handle);
+      const BOOL ended = GetOverlappedResult(handle, &operation, &bytes, TRUE);
+      if (woken != WAIT_TIMEOUT) return Ended::kFailed;
+      return ended && !limits.past ? Ended::kDone : Ended::kTimedOut;
+    }
   }
   return GetOverlappedResult(handle, &operation, &bytes, FALSE) ? Ended::kDone : Ended::kFailed;
 }

@@ -38,8 +38,6 @@ class DeviceLink {
   struct Limits;
   enum class Ended { kDone, kTimedOut, kFailed };
   Ended Await(OVERLAPPED& operation, BOOL started, Limits& limits, DWORD& bytes);
-  // The part of Await for an operation that did not end at once.
-  Ended AwaitPending(OVERLAPPED& operation, Limits& limits, DWORD& bytes);
 
   HANDLE handle = nullptr;
   // Signalled when the operation in flight on handle ends.
