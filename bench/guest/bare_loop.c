@@ -5,11 +5,16 @@
    output, as portpoll wrote its reading lines before it formatted them
    straight into bytes: what that conversion costs. With "wait", each read
    waits for its answer in a poll bounded by a second, as portpoll's read
-   time-out does: what bounding the wait costs. With "work", bounded so and
-   spending about 900 more instructions in user space after each exchange,
-   about portpoll's own part: whether the order the scheduler gives the
-   poller and the unit's thread follows that much work alone.
-   Usage: bare_loop /dev/hidrawN EXCHANGES [lines|wait|work] */
+   time-out does: what bounding the wait costs. With "alertable", bounded so
+   in portpoll's kind of wait: a raw ppoll whose time left lies in memory,
+   where an interrupt could zero it, the kernel told not to write it back:
+   what that wait costs beside a poll. With "work", bounded as with "wait"
+   and spending about 900 more instructions in user space after each
+   exchange, about portpoll's own part: whether the order the scheduler
+   gives the poller and the unit's thread follows that much work alone.
+   Usage: bare_loop /dev/hidrawN EXCHANGES [lines|wait|alertable|work] */
+/* For syscall(). */
+#define _DEFAULT_SOURCE 1
 #include <fcntl.h>
 #include <limits.h>
 #include <locale.h>
@@ -17,6 +22,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/personality.h>
+#include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 #include <wchar.h>
 
@@ -40,16 +48,28 @@ static void WriteLine(long exchange, const unsigned char* answer) {
   fwrite(bytes, 1, used, stdout);
 }
 
+/* The answer's wait, bounded by a second: a poll, or portpoll's kind. */
+static int AwaitAnswer(struct pollfd* answered, int alertable) {
+  if (!alertable) return poll(answered, 1, kReadTimeoutMs);
+  struct timespec left = {kReadTimeoutMs / 1000, (kReadTimeoutMs % 1000) * 1000000L};
+  return (int)syscall(SYS_ppoll, answered, 1, &left, NULL, 0);
+}
+
 int main(int argc, char** argv) {
   const char* mode = argc == 4 ? argv[3] : "";
   const int lines = strcmp(mode, "lines") == 0;
   const int work = strcmp(mode, "work") == 0;
-  const int bounded = strcmp(mode, "wait") == 0 || work;
+  const int alertable = strcmp(mode, "alertable") == 0;
+  const int bounded = strcmp(mode, "wait") == 0 || alertable || work;
   if (argc < 3 || argc > 4 || (argc == 4 && !lines && !bounded)) {
-    fprintf(stderr, "usage: bare_loop /dev/hidrawN EXCHANGES [lines|wait|work]\n");
+    fprintf(stderr, "usage: bare_loop /dev/hidrawN EXCHANGES [lines|wait|alertable|work]\n");
     return 64;
   }
   const long exchanges = strtol(argv[2], NULL, 10);
+  if (alertable) {
+    const int current = personality(0xffffffff);
+    if (current != -1) personality((unsigned long)current | STICKY_TIMEOUTS);
+  }
   setlocale(LC_ALL, "");
   const int node = open(argv[1], O_RDWR | O_CLOEXEC);
   if (node < 0) {
@@ -67,7 +87,7 @@ int main(int argc, char** argv) {
     ssize_t got;
     do {
       struct pollfd answered = {node, POLLIN, 0};
-      if (bounded && poll(&answered, 1, kReadTimeoutMs) != 1) {
+      if (bounded && AwaitAnswer(&answered, alertable) != 1) {
         fprintf(stderr, "no answer within %d ms\n", kReadTimeoutMs);
         return 2;
       }

@@ -48,17 +48,20 @@ class RealTimeThreads {
 };
 
 // The pollers counted: those strace counts, less the ones that only change
-// where the output goes; and the bounded bare loop once more with about as
-// much user-space work as portpoll.
+// where the output goes; and the bounded bare loop twice more: waiting in
+// portpoll's kind of wait, and with about as much user-space work as
+// portpoll.
 std::vector<Poller> Counted(const Options& o, const std::string& node) {
   std::vector<Poller> pollers = LinuxPollers(o, node);
   const auto uncounted = [](const Poller& poller) {
     return !poller.traced || poller.name == "portpoll>pipe" || poller.name == "bare+lines";
   };
   pollers.erase(std::remove_if(pollers.begin(), pollers.end(), uncounted), pollers.end());
-  pollers.push_back({"bare+work", [&o, node](long n) {
-                       return Command({o.bare, node, std::to_string(n), "work"});
-                     }});
+  for (const char* mode : {"alertable", "work"}) {
+    pollers.push_back({std::string("bare+") + mode, [&o, node, mode](long n) {
+                         return Command({o.bare, node, std::to_string(n), mode});
+                       }});
+  }
   return pollers;
 }
 

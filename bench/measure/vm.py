@@ -23,8 +23,10 @@ WINDOWS_PROGRAMS = (("portpoll.exe-x64", "x64 portpoll.exe under Wine"),
                     ("portpoll.exe-x86", "x86 portpoll.exe under Wine"),
                     ("hidapi.exe-x86", "x86 hidapi poller under Wine, reads bounded by a second"))
 # Counted only, not timed.
-COUNTED_PROGRAMS = (("bare+work", "bare loop, reads bounded by a second, with about as much "
-                     "work in user space as portpoll"),)
+COUNTED_PROGRAMS = (("bare+alertable", "bare loop, reads bounded by a second in portpoll's "
+                     "kind of wait"),
+                    ("bare+work", "bare loop, reads bounded by a second, with about as much "
+                     "work in user space as portpoll"))
 NAMES = dict(VM_PROGRAMS + WINDOWS_PROGRAMS + COUNTED_PROGRAMS)
 
 

@@ -8,7 +8,8 @@ from .values import fail, judged
 from .vm import NAMES, run_vm_bench
 
 
-COUNTED = ("portpoll", "bare+wait", "bare+work", "bare", "hidapi+timeout", "hidapi")
+COUNTED = ("portpoll", "bare+wait", "bare+alertable", "bare+work", "bare", "hidapi+timeout",
+           "hidapi")
 REGIONS = ("kernel", "unit emulator", "program")
 # After the regions in each count: the program's system calls, then how
 # often the program and the unit's thread slept and were preempted.
@@ -94,7 +95,7 @@ def count_rows(counted, repetitions):
             rows.append((f"{title}, the unit {what}, {NAMES[name]}",
                          f"{totals[name]:,.0f} ({split}); {counts[CALLS]:.3f} system calls"
                          f"{spread_note}", "figure"))
-        for other in (AGAINST, "hidapi+timeout", "bare"):
+        for other in (AGAINST, "bare+alertable", "hidapi+timeout", "bare"):
             ratio = totals[other] / totals["portpoll"]
             target = judged(f"at least {least:g}", ratio >= least) if other == AGAINST else "figure"
             rows.append((f"VM, counted, the unit {what}: instructions per exchange, "
