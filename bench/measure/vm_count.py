@@ -1,6 +1,7 @@
 """Instructions per exchange, counted in the VM under qemu -icount, on a
 unit of each kind the guest program plugs in turn."""
 
+import math
 import os
 import statistics
 
@@ -70,6 +71,12 @@ def per_exchange(log, marks):
     return counted
 
 
+def ratio_text(ratio):
+    """Three places, cut rather than rounded: the targets are floors, and a
+    ratio just under one is not shown as reaching it."""
+    return f"{math.floor(ratio * 1000) / 1000:.3f}"
+
+
 def median_of(repeated):
     """The median total of instructions, the parts and system calls of the
     repetition that has it, and how far apart the repetitions are (%)."""
@@ -99,7 +106,7 @@ def count_rows(counted, repetitions):
             ratio = totals[other] / totals["portpoll"]
             target = judged(f"at least {least:g}", ratio >= least) if other == AGAINST else "figure"
             rows.append((f"VM, counted, the unit {what}: instructions per exchange, "
-                         f"{NAMES[other]} / portpoll", f"{ratio:.3f}", target))
+                         f"{NAMES[other]} / portpoll", ratio_text(ratio), target))
     return rows
 
 
@@ -123,7 +130,7 @@ def side_by_side(counted):
                          f"); {counts[CALLS]:.2f}")
         lines.append(f"| {NAMES[name]} | " + " | ".join(cells) + " |")
     lines.append(f"| {NAMES[AGAINST]} / portpoll | " +
-                 " | ".join(f"{totals[(kind, AGAINST)] / totals[(kind, 'portpoll')]:.3f}"
+                 " | ".join(ratio_text(totals[(kind, AGAINST)] / totals[(kind, 'portpoll')])
                             for kind, _, _ in UNITS) + " |")
     lines += ["", "| context switches per exchange (" + " / ".join(SWITCHES) + "), in the "
               "repetition above | " + " | ".join(f"the unit {what}" for _, what, _ in UNITS) +
